@@ -19,8 +19,8 @@
 namespace paquel {
 namespace {
 
-// Whitespace is kept so that the first top-level node is what the file holds
-// first; a declaration or comment there means there is no project element.
+// Whitespace and comments are kept as nodes; the project element is the
+// first top-level element, whatever comes before it.
 constexpr unsigned kParseFlags = pugi::parse_full | pugi::parse_ws_pcdata;
 
 constexpr int kMaxConfiguraciones = 20;
@@ -88,8 +88,9 @@ std::string ElementValue(pugi::xml_node element, const std::string& path) {
 // has it; nullopt when none has.
 std::optional<std::string> PropertyText(const pugi::xml_document& doc, const std::string& path,
                                         const std::string& nodo, const std::string& condicion) {
-  const pugi::xml_node project = doc.first_child();
-  if (project.type() != pugi::node_element) return std::nullopt;
+  const pugi::xml_node project = doc.find_child(
+      [](pugi::xml_node n) { return n.type() == pugi::node_element; });
+  if (!project) return std::nullopt;
   for (pugi::xml_node group : project.children()) {
     if (group.type() != pugi::node_element || std::string_view(group.name()) != "PropertyGroup")
       continue;

@@ -126,16 +126,15 @@ TEST(ValidarDproj, FirstGroupHoldingTheElementDecides) {
   EXPECT_EQ(ValidarDproj(file, "Icon_MainIcon", kBase, "morvel", false, 0), "0");
 }
 
-TEST(ValidarDproj, NoProjectElementWhenFileDoesNotStartWithIt) {
+TEST(ValidarDproj, WhatPrecedesTheProjectElementIsPassedOver) {
   TempDir t;
   const std::string body = ProjectXml(Group(kBase, Prop("OutputExt", "exe")));
   for (const std::string& lead :
-       {std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"), std::string("<!-- c -->")}) {
+       {std::string(), std::string("\r\n"), std::string(" "), std::string("\xEF\xBB\xBF\r\n"),
+        std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"), std::string("<!-- c -->")}) {
     const std::string file = t.Write("p.dproj", lead + body);
-    EXPECT_EQ(ValidarDproj(file, "OutputExt", kBase, "", false, 0), "0") << lead;
+    EXPECT_EQ(ValidarDproj(file, "OutputExt", kBase, "", false, 0), "exe") << lead;
   }
-  const std::string plain = t.Write("q.dproj", body);
-  EXPECT_EQ(ValidarDproj(plain, "OutputExt", kBase, "", false, 0), "exe");
 }
 
 TEST(ValidarDproj, TextReadThroughTheCodePage) {

@@ -186,6 +186,30 @@ TEST_F(TornelE2E, FullRunWritesVersionsBuildsReportsAndHandsOver) {
   EXPECT_EQ(props.RecordCount(), 2);
 }
 
+TEST_F(TornelE2E, BlanksBeforeTheProjectElementDoNotHideTheProject) {
+  // "\r\n" before the client, mark and line break before the server, one
+  // blank before an individual project; a file with no element at all.
+  const std::string text = DprojText(Version("18.0.5.3")).substr(3);
+  root_.Write("src/GN/CGNAAA/CGNAAA.dproj", "\r\n" + text);
+  root_.Write("src/GN/MGNAAA/MGNAAA.dproj", "\xEF\xBB\xBF\r\n" + text);
+  root_.Write("src/RH/MRHBBB/MRHBBB.dproj", " " + text);
+  const std::string empty = root_.Write("src/RH/MRHVVV/MRHVVV.dproj", "\xEF\xBB\xBF\r\n");
+
+  Outcome run = Tornel({root_.Path("src"), "19", "S"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  for (const char* file : {"src/GN/CGNAAA/CGNAAA.dproj", "src/GN/MGNAAA/MGNAAA.dproj",
+                           "src/RH/MRHBBB/MRHBBB.dproj"})
+    EXPECT_TRUE(Has(File(file), "FileVersion=19.0.1.1")) << file;
+  EXPECT_TRUE(File("src/GN/CGNAAA/CGNAAA.dproj").starts_with("\r\n<Project "));
+  EXPECT_TRUE(File("src/GN/MGNAAA/MGNAAA.dproj").starts_with("\xEF\xBB\xBF\r\n<Project "));
+  EXPECT_EQ(testsupport::BuildsLog(bin_).size(), 3u);
+  // Only the file without an element is reported, and by its name.
+  const std::string report = File("bin/Tornel.txt");
+  EXPECT_TRUE(report.starts_with("MRHVVV  ")) << report;
+  EXPECT_TRUE(Has(report, empty)) << report;
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+}
+
 TEST_F(TornelE2E, WithoutSVersionsStayButPairPropertiesAreWritten) {
   for (const char* flag : {"", "s", "SI"}) {
     TempDir fresh;

@@ -170,8 +170,11 @@ TDprojParser::TDprojParser(std::string pStDprojFile) : FDprojFile(std::move(pStD
 std::string TDprojParser::FileName() const { return platform::ExtractFileName(FDprojFile); }
 
 pugi::xml_node TDprojParser::ProjectNode() const {
-  pugi::xml_node first = FXMLDocument.first_child();
-  return first.type() == pugi::node_element ? first : pugi::xml_node();
+  // Whitespace, a declaration, comments or processing instructions may come
+  // first; they are passed over here and saved back as they were.
+  for (pugi::xml_node n : FXMLDocument.children())
+    if (n.type() == pugi::node_element) return n;
+  return {};
 }
 
 std::string TDprojParser::ChildNodeValue(pugi::xml_node pParentNode,

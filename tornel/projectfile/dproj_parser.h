@@ -73,7 +73,7 @@ class TDprojParser {
   // message behind failure_prefix and its class name.
   void ChangeAndSave(std::string_view failure_prefix,
                      const std::function<void(bool& changed)>& change);
-  // The project element: the document's first top-level node.
+  // The project element: the document's first top-level element.
   pugi::xml_node ProjectNode() const;
   std::string Serialize() const;
 

@@ -93,6 +93,36 @@ TEST_F(RealProject, ChangeVersionChangesOnlyTheVersionBytes) {
   EXPECT_EQ(TDprojParser(file_).GetInfo().FileVersion, (TInfVersion{24, 0, 1, 1}));
 }
 
+TEST_F(RealProject, WhateverPrecedesTheProjectElementIsPassedOverAndKept) {
+  const std::string body = original_.substr(3);  // without its byte-order mark
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"a line break", "\r\n" + body},
+      {"mark and line break", "\xEF\xBB\xBF\r\n" + body},
+      {"one blank", " " + body},
+      {"declaration, comment and instruction",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!-- IDE -->\r\n"
+       "<?ide x?>\r\n" + body},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("CGNREALI/CGNREALI.dproj", c.text);
+    TDprojParser parser(file_);
+    TInfProj info = parser.GetInfo();
+    EXPECT_EQ(info.FileVersion, (TInfVersion{23, 0, 4, 7}));
+    EXPECT_EQ(info.Nombre, "Gestión de Nómina");
+    parser.SetFileVersion({24, 0, 1, 1});
+    parser.SetProductVersion({24, 0, 0, 0});
+    parser.ChangeVersion(true);
+    std::string want = Replace(c.text, "FileVersion=23.0.4.7", "FileVersion=24.0.1.1");
+    want = Replace(want, "ProductVersion=23.0.0.0", "ProductVersion=24.0.0.0");
+    want = Replace(want, "<VerInfo_MajorVer>23<", "<VerInfo_MajorVer>24<");
+    EXPECT_EQ(ReadAll(file_), want);
+  }
+}
+
 TEST_F(RealProject, ChangeVersionFalseDoesNothingAtAll) {
   ASSERT_EQ(TDprojParser::SetFileReadOnly(file_, true), 0);
   TDprojParser parser(file_);
@@ -147,6 +177,8 @@ TEST(TDprojParserLoad, MissingOrMalformedFilesFailWithTheReadersMessage) {
   } cases[] = {
       {"<Project>\n<PropertyGroup>\n</Project>", "line 3, column"},
       {"", "no root element"},
+      {"\xEF\xBB\xBF\r\n  \r\n", "no root element"},
+      {"<?xml version=\"1.0\"?>\r\n<!-- only a comment -->\r\n", "no root element"},
       {"just text", "outside the root element"},
       {"<Project/><Project/>", "only one top-level element"},
       {"\xEF\xBB\xBF<Project><A></B></Project>", "line 1"},
@@ -210,10 +242,10 @@ TEST(TDprojParserGetInfo, GroupsAreRecognisedInDocumentOrder) {
        Project("<PropertyGroup Condition=\"'$(Base)'!=''\"><OutputExt>bpl</OutputExt>"
                "</PropertyGroup>"),
        Want([](TInfProj& w) { w.OutputExt = "bpl"; w.ExeOutput = ".\\\\"; })},
-      {"project element that is not the first node",
+      {"project element after a comment",
        "<!-- generated -->" + Project("<PropertyGroup Condition=\"'$(Base)'!=''\">"
                                       "<OutputExt>exe</OutputExt></PropertyGroup>"),
-       {}},
+       Want([](TInfProj& w) { w.OutputExt = "exe"; w.ExeOutput = ".\\\\"; })},
   };
   for (const auto& c : cases) {
     TDprojParser p(t.Write("p.dproj", c.text));
