@@ -2,8 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,6 +9,7 @@
 
 #include "platform/files.h"
 #include "platform/find_files.h"
+#include "testsupport/ordinary_user.h"
 #include "testsupport/temp_dir.h"
 
 namespace platform {
@@ -187,30 +186,6 @@ TEST(DeepTrees, SearchAndCopyReachTheBottomOfAVeryDeepTree) {
 namespace platform {
 namespace {
 
-// Runs f with the rights of an ordinary user (nobody, when the tests run as
-// root, where permissions would not stop reading) and answers its text.
-std::string AsOrdinaryUser(const std::function<std::string()>& f) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-    std::string out = f();
-    ssize_t ignored = ::write(fds[1], out.data(), out.size());
-    (void)ignored;
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string out;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return out;
-}
-
 TEST(UnreadableFolders, AreSkippedAndTheSearchGoesOn) {
   testsupport::TempDir t;
   t.Write("src/A/CGNA.dproj", "x");
@@ -218,7 +193,7 @@ TEST(UnreadableFolders, AreSkippedAndTheSearchGoesOn) {
   t.Write("src/Z/CGNC.dproj", "x");
   for (const char* d : {"", "/src", "/src/A", "/src/Z"}) ::chmod((t.path() + d).c_str(), 0755);
   ::chmod(t.Path("src/cerrada").c_str(), 0);
-  std::string found = AsOrdinaryUser([&] {
+  std::string found = testsupport::AsOrdinaryUser([&] {
     std::string out;
     for (const std::string& f : FindFiles(t.Path("src"), "C*.dproj", true))
       out += f.substr(t.path().size()) + "\n";

@@ -139,24 +139,77 @@ std::string ReadFileBytes(const std::string& path) {
   return data;
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes) {
-  auto fail = [&](int err) {
-    throw EFCreateError("Cannot create file \"" + path + "\". " + ErrnoText(err));
-  };
+namespace {
+
+[[noreturn]] void FailCreate(const std::string& path, int err) {
+  throw EFCreateError("Cannot create file \"" + path + "\". " + ErrnoText(err));
+}
+
+// The file a chain of symbolic links ends at (the path itself when it is no
+// link); a link that leads nowhere yet still names where the file goes.
+std::string LinkTarget(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t n = ::readlink(at.c_str(), buf.data(), buf.size());
+    if (n < 0 || static_cast<size_t>(n) >= buf.size()) return at;
+    std::string next(buf.data(), static_cast<size_t>(n));
+    at = !next.empty() && next[0] == kPathDelim ? next : ExtractFilePath(at) + next;
+  }
+  return at;
+}
+
+void WriteAll(int fd, std::string_view bytes, const std::string& path) {
+  size_t off = 0;
+  while (off < bytes.size()) {
+    ssize_t put = ::write(fd, bytes.data() + off, bytes.size() - off);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      FailCreate(path, errno);
+    }
+    off += static_cast<size_t>(put);
+  }
+}
+
+// The fallback where no temporary file may be created beside an existing,
+// writable file: the file itself is rewritten. Not crash-safe, but the
+// user's rights allow nothing better.
+void WriteInPlace(const std::string& path, std::string_view bytes, bool follow_links) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW));
+  if (fd < 0) FailCreate(path, errno);
+  FdCloser closer{fd};
+  WriteAll(fd, bytes, path);
+  if (::fsync(fd) != 0) FailCreate(path, errno);
+}
+
+// follow_links: a link at path is written through to its target (settings,
+// project files and reports shared by links stay shared); otherwise the link
+// itself is replaced by the new file.
+void ReplaceFile(const std::string& path, std::string_view bytes, bool follow_links) {
+  const std::string target = follow_links ? LinkTarget(path) : path;
   struct stat st;
   mode_t mode;
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) fail(EISDIR);
-    if ((st.st_mode & S_IWUSR) == 0) fail(EACCES);
+  bool exists = false;
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) FailCreate(path, EISDIR);
+    if ((st.st_mode & S_IWUSR) == 0) FailCreate(path, EACCES);
     mode = st.st_mode & 07777;
+    exists = S_ISREG(st.st_mode);
   } else {
     mode = 0666 & ~CurrentUmask();
   }
 
-  std::string tmp = ExtractFilePath(path) + "." + ExtractFileName(path) + ".XXXXXX";
-  if (ExtractFilePath(path).empty()) tmp = "./" + tmp;
+  std::string tmp = ExtractFilePath(target) + "." + ExtractFileName(target) + ".XXXXXX";
+  if (ExtractFilePath(target).empty()) tmp = "./" + tmp;
   int fd = ::mkstemp(tmp.data());
-  if (fd < 0) fail(errno);
+  if (fd < 0) {
+    const int err = errno;
+    if (!exists || (err != EACCES && err != EPERM)) FailCreate(path, err);
+    WriteInPlace(target, bytes, follow_links);
+    return;
+  }
   bool done = false;
   struct TmpGuard {
     const std::string& name;
@@ -167,20 +220,18 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
   } guard{tmp, done};
   {
     FdCloser closer{fd};
-    size_t off = 0;
-    while (off < bytes.size()) {
-      ssize_t put = ::write(fd, bytes.data() + off, bytes.size() - off);
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        fail(errno);
-      }
-      off += static_cast<size_t>(put);
-    }
-    if (::fchmod(fd, mode) != 0) fail(errno);
-    if (::fsync(fd) != 0) fail(errno);
+    WriteAll(fd, bytes, path);
+    if (::fchmod(fd, mode) != 0) FailCreate(path, errno);
+    if (::fsync(fd) != 0) FailCreate(path, errno);
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) fail(errno);
+  if (::rename(tmp.c_str(), target.c_str()) != 0) FailCreate(path, errno);
   done = true;
+}
+
+}  // namespace
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+  ReplaceFile(path, bytes, true);
 }
 
 std::string CurrentDirectory() {
@@ -224,7 +275,7 @@ bool RenameFile(const std::string& from, const std::string& to) {
 
 bool CopyFile(const std::string& from, const std::string& to) {
   try {
-    WriteFileAtomic(to, ReadFileBytes(from));
+    ReplaceFile(to, ReadFileBytes(from), false);
     struct stat st;
     if (::stat(from.c_str(), &st) == 0) ::chmod(to.c_str(), st.st_mode & 07777);
     return true;

@@ -45,8 +45,12 @@ std::string ReadFileBytes(const std::string& path);
 
 // Replaces a file's content without ever leaving it half-written: the bytes
 // go to a temporary file in the same folder that is then renamed over the
-// target, keeping the target's permissions. A read-only target is refused
-// as a write to it would be. Throws EFCreateError.
+// target, keeping the target's permissions. A symbolic link is written
+// through: its final target gets the content and the link stays a link.
+// Where the folder refuses a temporary file but the file itself is
+// writable, the file is rewritten in place (not crash-safe, and silent).
+// A read-only target is refused as a write to it would be. Throws
+// EFCreateError naming path.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 
 // The process's current folder, without a trailing delimiter.
@@ -58,7 +62,9 @@ std::string ExpandFileName(const std::string& path);
 // Simple operations answering success.
 bool DeleteFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
-// Copies bytes and permissions, replacing the target through WriteFileAtomic.
+// Copies bytes and permissions, replacing the target as WriteFileAtomic
+// does, except that a link at the target is replaced, not written through:
+// a copy never lands outside the folder it is made in.
 bool CopyFile(const std::string& from, const std::string& to);
 bool ForceDirectories(const std::string& path);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/error.h"
+#include "testsupport/ordinary_user.h"
 #include "testsupport/temp_dir.h"
 
 namespace platform {
@@ -74,6 +75,68 @@ TEST(WriteFileAtomic, RefusesReadOnlyTargetsAndMissingFolders) {
   EXPECT_EQ(ReadAll(f), "keep");
   EXPECT_THROW(WriteFileAtomic(t.Path("gone/x.txt"), "x"), EFCreateError);
   EXPECT_EQ(ListDirectory(t.path()).size(), 1u);
+}
+
+TEST(WriteFileAtomic, WritesThroughLinksAndKeepsThem) {
+  TempDir t;
+  const std::string shared = t.Write("compartido/Paquel.ini", "old");
+  ::chmod(shared.c_str(), 0640);
+  // A relative link, reached through a second link given by an absolute path.
+  ASSERT_EQ(::symlink("compartido/Paquel.ini", t.Path("enlace").c_str()), 0);
+  t.MakeDir("bin");
+  ASSERT_EQ(::symlink(t.Path("enlace").c_str(), t.Path("bin/Paquel.ini").c_str()), 0);
+
+  WriteFileAtomic(t.Path("bin/Paquel.ini"), "new");
+  EXPECT_EQ(ReadAll(shared), "new");
+  EXPECT_EQ(ModeOf(shared), 0640u);
+  struct stat st;
+  ASSERT_EQ(::lstat(t.Path("bin/Paquel.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::lstat(t.Path("enlace").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ListDirectory(t.Path("compartido")).size(), 1u);
+
+  // A link whose target does not exist yet gets it created.
+  ASSERT_EQ(::symlink("nuevo.txt", t.Path("compartido/pendiente").c_str()), 0);
+  WriteFileAtomic(t.Path("compartido/pendiente"), "x");
+  EXPECT_EQ(ReadAll(t.Path("compartido/nuevo.txt")), "x");
+
+  // A copy made onto a link replaces the link: it never writes elsewhere.
+  const std::string from = t.Write("origen.txt", "copia");
+  ASSERT_TRUE(CopyFile(from, t.Path("bin/Paquel.ini")));
+  EXPECT_EQ(ReadAll(shared), "new");
+  ASSERT_EQ(::lstat(t.Path("bin/Paquel.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST(WriteFileAtomic, WritesInPlaceWhereNoFileMayBeCreated) {
+  TempDir t;
+  const std::string dir = t.MakeDir("arbol");
+  const std::string f = t.Write("arbol/CGNABC.dproj", "old");
+  ::chmod(t.path().c_str(), 0755);
+  ::chmod(f.c_str(), 0666);
+  ::chmod(dir.c_str(), 0555);  // the file may be written, nothing created
+  const std::string out = testsupport::AsOrdinaryUser([&] {
+    std::string said;
+    try {
+      WriteFileAtomic(f, "new");
+      said = "written";
+    } catch (const EFCreateError& e) {
+      said = e.what();
+    }
+    // A file that does not exist cannot be made here either.
+    try {
+      WriteFileAtomic(dir + "/otro.txt", "x");
+      said += ", created";
+    } catch (const EFCreateError& e) {
+      said += std::string(", ") + e.what();
+    }
+    return said;
+  });
+  ::chmod(dir.c_str(), 0755);
+  EXPECT_EQ(out, "written, Cannot create file \"" + dir + "/otro.txt\". Permission denied");
+  EXPECT_EQ(ReadAll(f), "new");
+  EXPECT_EQ(ListDirectory(dir).size(), 1u);
 }
 
 TEST(FileAttributes, ReadOnlyAndNormal) {
