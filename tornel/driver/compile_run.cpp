@@ -49,7 +49,7 @@ void TornelCore::EjecutarEtapas(const std::string& directory) {
   EjecutarEmpaquetador(directory);
 }
 
-void TornelCore::CompilarParametros(const std::string& pStDirectorio, int16_t pSmProdVer,
+void TornelCore::CompilarParametros(const std::string& pStDirectorio, int32_t pSmProdVer,
                                     const std::string& pStModVersion) {
   RunScope scope(running_);
   gBoMostrarProgreso = false;
@@ -100,7 +100,7 @@ TornelCore::ResultadoCompilacion TornelCore::EjecutarCompilacion(bool pBoAplicar
     hooks_.messages->ShowError(kDirectorioInvalido);
     return {Resultado::kNoIniciada, true};
   }
-  gSmVerProduct = static_cast<int16_t>(SpnEdtVerProd);
+  gSmVerProduct = SpnEdtVerProd;
   gSlClieProy.clear();
   gSlServProy.clear();
   SetCancelProc(false);

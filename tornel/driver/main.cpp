@@ -43,6 +43,13 @@ int RunUnattended(int argc, char** argv) {
     std::fprintf(stderr, "Tornel: error: '%s' is not a valid integer value\n", argv[2]);
     return 1;
   }
+  // It becomes the major version of every project, a 16-bit field.
+  if (*version < 0 || *version > 65535) {
+    std::fprintf(stderr,
+                 "Tornel: error: la versión del producto '%s' está fuera del rango de 0 a 65535\n",
+                 argv[2]);
+    return 1;
+  }
   tornel::StderrMessages messages;
   tornel::TornelCore::Hooks hooks;
   hooks.messages = &messages;
@@ -53,8 +60,7 @@ int RunUnattended(int argc, char** argv) {
   int status = 0;
   tornel::TornelCore core(platform::ExecutablePath(), hooks);
   try {
-    // The product version is a 16-bit value; larger numbers wrap as stored.
-    core.CompilarParametros(argv[1], static_cast<int16_t>(*version), argc > 3 ? argv[3] : "");
+    core.CompilarParametros(argv[1], *version, argc > 3 ? argv[3] : "");
   } catch (const std::exception& e) {
     messages.ShowError(e.what());
     status = 1;

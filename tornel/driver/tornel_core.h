@@ -49,7 +49,7 @@ class TornelCore {
 
   // The unattended run. Returns when the run reached its end; a failure that
   // escaped the run is thrown after the text error report was written.
-  void CompilarParametros(const std::string& pStDirectorio, int16_t pSmProdVer,
+  void CompilarParametros(const std::string& pStDirectorio, int32_t pSmProdVer,
                           const std::string& pStModVersion);
 
   // The run of the Accept button, once the window has asked whether the
@@ -99,7 +99,8 @@ class TornelCore {
   // The steps of a run, callable one by one.
   std::vector<std::string> gSlClieProy;
   std::vector<std::string> gSlServProy;
-  int16_t gSmVerProduct = 0;
+  // 0 to 65535, the range of a version field; the caller refuses others.
+  int32_t gSmVerProduct = 0;
   bool FBoFiltProj = false;
   bool gBoMostrarProgreso = false;
 

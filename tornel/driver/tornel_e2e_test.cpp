@@ -276,10 +276,25 @@ TEST_F(TornelE2E, BadProductVersionTouchesNothing) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(Has(run.output, std::string("'") + bad + "' is not a valid integer value")) << run.output;
   }
+  // Numbers that do not fit a version field are refused the same way.
+  for (const char* bad : {"99999", "65536", "-1"}) {
+    Outcome run = Tornel({root_.Path("src"), bad, "S"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, std::string("Tornel: error: la versión del producto '") + bad +
+                              "' está fuera del rango de 0 a 65535\n");
+  }
   EXPECT_EQ(File("bin/Tornel.txt"), "kept");
   EXPECT_FALSE(platform::FileExists(bin_ + "/Tornel.xml"));
   EXPECT_TRUE(testsupport::BuildsLog(bin_).empty());
   EXPECT_TRUE(Has(File("src/GN/CGNAAA/CGNAAA.dproj"), "FileVersion=18.0.5.3"));
+}
+
+TEST_F(TornelE2E, ProductVersionsUpTo65535AreWrittenWhole) {
+  const std::string file = Dproj("src/RH/MRHAAA/MRHAAA.dproj", Version("18.0.5.3"));
+  Outcome run = Tornel({root_.Path("src"), "40000", "S"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(Has(ReadAll(file), "FileVersion=40000.0.1.1;")) << ReadAll(file);
+  EXPECT_TRUE(Has(ReadAll(file), "<VerInfo_MajorVer>40000<"));
 }
 
 TEST_F(TornelE2E, WindowWithoutADisplaySaysSoAndEnds) {
