@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
 
 #include "platform/error.h"
+#include "platform/name_order.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
 
@@ -91,7 +93,17 @@ std::vector<DirEntry> ListDirectory(const std::string& dir) {
     }
     out.push_back({std::move(name), is_dir});
   }
-  return out;
+  // The users' file system lists names in their sort order, not the disk's.
+  std::vector<std::pair<std::u16string, size_t>> keys;
+  keys.reserve(out.size());
+  for (size_t i = 0; i < out.size(); ++i) keys.emplace_back(NameSortKey(out[i].name), i);
+  std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : out[a.second].name < out[b.second].name;
+  });
+  std::vector<DirEntry> sorted;
+  sorted.reserve(out.size());
+  for (const auto& k : keys) sorted.push_back(std::move(out[k.second]));
+  return sorted;
 }
 
 std::optional<std::pair<uint64_t, uint64_t>> DirectoryIdentity(const std::string& dir) {

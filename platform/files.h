@@ -22,8 +22,9 @@ struct DirEntry {
   bool is_dir = false;
 };
 
-// The entries of a folder in the order the file system returns them, without
-// "." and "..". A folder that cannot be read gives no entries.
+// The entries of a folder, without "." and "..", in the order the users'
+// file system lists them (NameLess), whatever this disk's own order. A
+// folder that cannot be read gives no entries.
 std::vector<DirEntry> ListDirectory(const std::string& dir);
 
 // Identity of a folder, to stop a recursive walk from entering a loop of

@@ -97,7 +97,7 @@ TEST_F(PaquelE2E, MassModeLaysOutEveryProgramAndReportsWithPrefixes) {
   std::vector<std::string> lines;
   for (size_t pos = 0, next; (next = report.find("\r\n", pos)) != std::string::npos; pos = next + 2)
     lines.push_back(report.substr(pos, next - pos));
-  std::sort(lines.begin(), lines.end());
+  // Programs in the order the users' file system lists their folders.
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "MARDDDDD : Se organizaron los archivos con exito",
                        "MGNAAAAA : Se organizaron los archivos con exito",
@@ -154,9 +154,10 @@ TEST_F(PaquelE2E, SingleProgramIsArchivedOnceDeletedAfterwardsAndCopiedToTheRepo
       "import zipfile,sys\n"
       "z=zipfile.ZipFile(sys.argv[1])\n"
       "assert z.testzip() is None\n"
-      "for i in sorted(z.infolist(), key=lambda i: i.filename):\n"
+      "for i in z.infolist():\n"
       "  print(i.filename, i.flag_bits & 0x800, i.compress_type)\n",
       zip);
+  // Entries in listing order.
   EXPECT_EQ(names,
             "Ggen/Bin1/ANTERIOR.sdml 2048 8\n"
             "Ggen/Bin1/CGNABCDE.sdml 2048 8\n"

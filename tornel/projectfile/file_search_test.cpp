@@ -30,14 +30,12 @@ TEST(FileSearch, OwnFilesFirstThenSubfoldersDepthFirst) {
   t.MakeDir("src/CFOLDER.dproj");
   t.Write("src/CFOLDER.dproj/CIN.dproj", "");
 
-  auto found = Relative(t, TDprojParser::FileSearch(t.Path("src"), "C**.dproj", true));
-  ASSERT_EQ(found.size(), 5u);
-  EXPECT_EQ(found[0], "src/CGNX.dproj");
-  // Subfolders follow in the order the file system lists them, each whole.
-  auto pos = [&](const std::string& p) { return std::find(found.begin(), found.end(), p) - found.begin(); };
-  EXPECT_EQ(pos("src/A/deep/er/cgnlow.DPROJ"), pos("src/A/CGNA.dproj") + 1);
-  EXPECT_LT(pos("src/CFOLDER.dproj/CIN.dproj"), 5);  // a folder is searched, never returned
-  EXPECT_LT(pos("src/B/CGNB.dproj"), 5);
+  // Subfolders follow each whole, in the order the users' file system lists
+  // them (B was made before A); a folder is searched, never returned.
+  EXPECT_EQ(Relative(t, TDprojParser::FileSearch(t.Path("src"), "C**.dproj", true)),
+            (std::vector<std::string>{"src/CGNX.dproj", "src/A/CGNA.dproj",
+                                      "src/A/deep/er/cgnlow.DPROJ", "src/B/CGNB.dproj",
+                                      "src/CFOLDER.dproj/CIN.dproj"}));
 
   EXPECT_EQ(Relative(t, TDprojParser::FileSearch(t.Path("src/"), "C**.dproj", false)),
             std::vector<std::string>{"src/CGNX.dproj"});
