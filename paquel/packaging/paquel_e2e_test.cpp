@@ -323,6 +323,23 @@ TEST_F(PaquelE2E, HostileTreesTerminateAndWriteOnlyWhereTheyShould) {
   }
 }
 
+TEST_F(PaquelE2E, HelpAndVersionNeverStartARun) {
+  // A settings file that would package and then delete the archived files.
+  ProgramSpec spec;
+  std::string p = testsupport::BuildProgram(src_, spec);
+  Ini(p, "INCLUWCF=0\r\nVERFCONN=0\r\nDELDCOMP=1\r\n");
+  const std::string ini = ReadAll(bin_ + "/Paquel.ini");
+  for (const char* arg : {"-h", "--help", "/?", "--version"}) {
+    Outcome run = Execute(bin_ + "/Paquel", {arg}, root_.path());
+    EXPECT_EQ(run.status, 0) << arg;
+    EXPECT_TRUE(run.output.starts_with(std::string(arg) == "--version" ? "Paquel 1." : "Uso: Paquel"))
+        << run.output;
+  }
+  EXPECT_FALSE(platform::DirectoryExists(dest_));
+  EXPECT_FALSE(platform::FileExists(bin_ + "/Paquel.txt"));
+  EXPECT_EQ(ReadAll(bin_ + "/Paquel.ini"), ini);
+}
+
 TEST_F(PaquelE2E, RunsThatCannotStartEndWithStatusOne) {
   struct Case {
     std::string ini;

@@ -6,13 +6,42 @@
 #include <exception>
 #include <string>
 
+#include "app/command_line.h"
 #include "paquel/packaging/paquel_core.h"
 #include "paquel/shell/frm_paquel.h"
 #include "paquel/shell/qt_paquel_dialogs.h"
 #include "platform/display.h"
 #include "platform/own_paths.h"
+#include "platform/paths.h"
 
 namespace {
+
+void PrintUsage() {
+  const std::string ini = platform::ExtractFileName(platform::SiblingFile(".ini"));
+  const std::string txt = platform::ExtractFileName(platform::SiblingFile(".txt"));
+  std::printf(
+      "Uso: Paquel [S]\n"
+      "\n"
+      "Revisa y empaqueta un programa, o cada subcarpeta de una carpeta (modo masivo).\n"
+      "Sin argumentos abre la ventana. Con un primer argumento no vacío (por ejemplo S)\n"
+      "empaqueta sin ventana, con todo lo que dice %s.\n"
+      "\n"
+      "Archivos junto al ejecutable (%s):\n"
+      "  %s  sección CONFIG: RUTAPROG (carpeta del programa o, con EMPMASIVO=1, la de\n"
+      "              los programas), RUTADEST (destino), VERFCONN, INCLUWCF, DELDCOMP,\n"
+      "              MOVFUENTE con DIRREPO, COMPRIMIR; secciones ProgrSinCli y una por\n"
+      "              programa servidor (Nomb0, Nomb1, ...). Sin ventana solo se lee; la\n"
+      "              ventana lo escribe al cerrarse.\n"
+      "  %s  el resultado de cada programa; se reemplaza en cada ejecución sin ventana.\n"
+      "\n"
+      "Estado de salida: 0 si todos los programas se empaquetaron; 1 si alguno falló o si\n"
+      "la ejecución no pudo empezar (rutas vacías, carpeta que no existe, ventana sin\n"
+      "pantalla).\n"
+      "\n"
+      "  -h, --help, /?   muestra esta ayuda\n"
+      "  --version        muestra la versión\n",
+      ini.c_str(), platform::ExecutableDir().c_str(), ini.c_str(), txt.c_str());
+}
 
 int RunWindow(int argc, char** argv) {
   if (!platform::DisplayAvailable()) {
@@ -57,6 +86,16 @@ int RunUnattended() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  switch (app::InfoRequested(argc, argv)) {
+    case app::InfoRequest::kHelp:
+      PrintUsage();
+      return 0;
+    case app::InfoRequest::kVersion:
+      std::printf("Paquel %s\n", std::string(app::BuildVersion()).c_str());
+      return 0;
+    case app::InfoRequest::kNone:
+      break;
+  }
   if (argc > 1 && argv[1][0] != '\0') return RunUnattended();
   return RunWindow(argc, argv);
 }

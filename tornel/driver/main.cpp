@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "app/command_line.h"
 #include "platform/display.h"
 #include "platform/own_paths.h"
+#include "platform/paths.h"
 #include "platform/strings.h"
 #include "tornel/driver/frm_gn_confc.h"
 #include "tornel/driver/messages.h"
@@ -17,6 +19,37 @@
 #include "tornel/driver/tornel_core.h"
 
 namespace {
+
+void PrintUsage() {
+  const std::string dir = platform::ExecutableDir();
+  std::printf(
+      "Uso: Tornel [<carpeta de fuentes> <versión del producto> [S]]\n"
+      "\n"
+      "Compilación masiva de los proyectos cliente (C*.dproj) y servidor (M*.dproj).\n"
+      "Sin argumentos, o con uno, abre la ventana. Con dos o más compila sin ventana:\n"
+      "  <carpeta de fuentes>    carpeta donde se buscan los proyectos, con sus subcarpetas\n"
+      "  <versión del producto>  año de dos dígitos (0 a 65535): versión mayor de cada proyecto\n"
+      "  S                       escribe las nuevas versiones en los proyectos (solo \"S\")\n"
+      "\n"
+      "Archivos junto al ejecutable (%s):\n"
+      "  rsvars.bat              script de compilación: \"rsvars.bat Release <proyecto>\"\n"
+      "  %-22s  parámetros; se leen al iniciar y se escriben al salir\n"
+      "  %-22s  propiedades de proyectos; ídem\n"
+      "  %-22s  errores de una ejecución sin ventana: se borra al iniciar\n"
+      "                          y se escribe solo si hubo errores\n"
+      "  Paquel y Paquel.ini     si existen ambos, se escriben RUTAPROG y RUTADEST en\n"
+      "                          Paquel.ini y se inicia \"Paquel S\"\n"
+      "\n"
+      "Estado de salida: 0 si la compilación llegó a su fin, con o sin errores (ver el\n"
+      "reporte); 1 si no pudo (versión no válida, falla que terminó la ejecución, ventana\n"
+      "sin pantalla).\n"
+      "\n"
+      "  -h, --help, /?   muestra esta ayuda\n"
+      "  --version        muestra la versión\n",
+      dir.c_str(), platform::ExtractFileName(platform::SiblingFile(".xml")).c_str(),
+      platform::ExtractFileName(platform::SiblingFile("_cdsProjProp.xml")).c_str(),
+      platform::ExtractFileName(platform::SiblingFile(".txt")).c_str());
+}
 
 int RunWindow(int argc, char** argv) {
   if (!platform::DisplayAvailable()) {
@@ -72,6 +105,16 @@ int RunUnattended(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  switch (app::InfoRequested(argc, argv)) {
+    case app::InfoRequest::kHelp:
+      PrintUsage();
+      return 0;
+    case app::InfoRequest::kVersion:
+      std::printf("Tornel %s\n", std::string(app::BuildVersion()).c_str());
+      return 0;
+    case app::InfoRequest::kNone:
+      break;
+  }
   if (argc < 3) return RunWindow(argc, argv);
   return RunUnattended(argc, argv);
 }

@@ -289,6 +289,29 @@ TEST_F(TornelE2E, BadProductVersionTouchesNothing) {
   EXPECT_TRUE(Has(File("src/GN/CGNAAA/CGNAAA.dproj"), "FileVersion=18.0.5.3"));
 }
 
+TEST_F(TornelE2E, HelpAndVersionAnswerAndTouchNothing) {
+  Dproj("src/GN/CGNAAA/CGNAAA.dproj", Version("18.0.5.3"));
+  root_.Write("bin/Tornel.txt", "kept");
+  struct Case {
+    std::vector<std::string> args;
+    const char* starts;
+  } cases[] = {
+      {{"-h"}, "Uso: Tornel ["},
+      {{"--help"}, "Uso: Tornel ["},
+      {{"/?", root_.Path("src"), "19", "S"}, "Uso: Tornel ["},
+      {{"--version"}, "Tornel 1."},
+  };
+  for (const auto& c : cases) {
+    Outcome run = Tornel(c.args);
+    EXPECT_EQ(run.status, 0) << c.args[0];
+    EXPECT_TRUE(run.output.starts_with(c.starts)) << run.output;
+  }
+  EXPECT_TRUE(Has(Tornel({"--help"}).output, "Tornel.txt "));
+  EXPECT_EQ(File("bin/Tornel.txt"), "kept");
+  EXPECT_FALSE(platform::FileExists(bin_ + "/Tornel.xml"));
+  EXPECT_TRUE(testsupport::BuildsLog(bin_).empty());
+}
+
 TEST_F(TornelE2E, ProductVersionsUpTo65535AreWrittenWhole) {
   const std::string file = Dproj("src/RH/MRHAAA/MRHAAA.dproj", Version("18.0.5.3"));
   Outcome run = Tornel({root_.Path("src"), "40000", "S"});
