@@ -75,10 +75,18 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
   return Glob(name, mask);
 }
 
-std::vector<DirEntry> ListDirectory(const std::string& dir) {
-  std::vector<DirEntry> out;
+std::vector<DirEntry> ListDirectory(const std::string& dir) { return ReadDirectory(dir).entries; }
+
+std::string SystemErrorText(int error) { return ErrnoText(error); }
+
+DirListing ReadDirectory(const std::string& dir) {
+  DirListing listing;
+  std::vector<DirEntry>& out = listing.entries;
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
-  if (!d) return out;
+  if (!d) {
+    listing.error = errno;
+    return listing;
+  }
   const std::string base = IncludeTrailingPathDelimiter(dir);
   while (dirent* e = ::readdir(d.get())) {
     std::string name = e->d_name;
@@ -103,7 +111,8 @@ std::vector<DirEntry> ListDirectory(const std::string& dir) {
   std::vector<DirEntry> sorted;
   sorted.reserve(out.size());
   for (const auto& k : keys) sorted.push_back(std::move(out[k.second]));
-  return sorted;
+  out = std::move(sorted);
+  return listing;
 }
 
 std::optional<std::pair<uint64_t, uint64_t>> DirectoryIdentity(const std::string& dir) {

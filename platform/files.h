@@ -27,6 +27,17 @@ struct DirEntry {
 // folder that cannot be read gives no entries.
 std::vector<DirEntry> ListDirectory(const std::string& dir);
 
+// The same, for a caller that must tell an empty folder from one it may not
+// read: error is the system's error code (0 when the folder was listed).
+struct DirListing {
+  std::vector<DirEntry> entries;
+  int error = 0;
+};
+[[nodiscard]] DirListing ReadDirectory(const std::string& dir);
+
+// The system's text for an error code ("Permission denied").
+std::string SystemErrorText(int error);
+
 // Identity of a folder, to stop a recursive walk from entering a loop of
 // links. Empty when the folder cannot be examined.
 std::optional<std::pair<uint64_t, uint64_t>> DirectoryIdentity(const std::string& dir);

@@ -54,7 +54,12 @@ PaquelCore::Resultado PaquelCore::SpbGenerarClick() {
   if (ChkEmpMasiva) {
     if (!platform::DirectoryExists(EdtRuta))
       throw platform::EFOpenError("No se encontró la ruta \"" + EdtRuta + "\"");
-    for (const platform::DirEntry& e : platform::ListDirectory(EdtRuta))
+    // A folder that cannot be listed is no empty mass run.
+    const platform::DirListing listado = platform::ReadDirectory(EdtRuta);
+    if (listado.error != 0)
+      throw platform::EFOpenError("No se pudo leer la ruta \"" + EdtRuta + "\": " +
+                                  platform::SystemErrorText(listado.error));
+    for (const platform::DirEntry& e : listado.entries)
       if (e.is_dir) carpetas.push_back(platform::IncludeTrailingPathDelimiter(EdtRuta) + e.name);
     // Unattended mass runs also try the folder itself, after its subfolders.
     if (gBoEjecParams) carpetas.push_back(EdtRuta);

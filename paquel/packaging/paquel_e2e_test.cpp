@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "testsupport/pe_file.h"
+#include "testsupport/ordinary_user.h"
 #include "testsupport/program_fixture.h"
 #include "testsupport/temp_dir.h"
 
@@ -323,6 +324,37 @@ TEST_F(PaquelE2E, HostileTreesTerminateAndWriteOnlyWhereTheyShould) {
   }
 }
 
+TEST_F(PaquelE2E, MassFolderThatCannotBeListedFailsAndSaysWhy) {
+  // Permissions stop only an ordinary user; the whole run is made as one.
+  ProgramSpec spec;
+  testsupport::BuildProgram(src_, spec);
+  ::chmod(root_.path().c_str(), 0755);
+  ::chmod(bin_.c_str(), 0777);
+  ::chmod(src_.c_str(), 0);
+  Ini(src_, "EMPMASIVO=1\r\nINCLUWCF=0\r\n");
+  root_.Write("bin/Paquel.txt", "MGNVIEJO : Se organizaron los archivos con exito\r\n");
+  ::chmod((bin_ + "/Paquel.txt").c_str(), 0666);
+  const std::string said = testsupport::AsOrdinaryUser([&] {
+    Outcome run = Paquel();
+    return std::to_string(run.status) + "|" + run.output;
+  });
+  ::chmod(src_.c_str(), 0755);
+  const std::string want = "No se pudo leer la ruta \"" + src_ + "\": Permission denied";
+  EXPECT_TRUE(said.starts_with("1|")) << said;
+  EXPECT_NE(said.find("Paquel: error: " + want), std::string::npos) << said;
+  EXPECT_EQ(Report(), want + "\r\n");
+  EXPECT_FALSE(platform::DirectoryExists(dest_));
+}
+
+TEST_F(PaquelE2E, WithoutItsSettingsFileItSaysWhatItUses) {
+  Outcome run = Paquel();
+  EXPECT_TRUE(run.output.starts_with("Paquel: no se encontró " + bin_ +
+                                     "/Paquel.ini; se usan los valores por omisión: ruta del "
+                                     "programa \"C:\\Morvel\", ruta de destino \"C:\\Morvel\"\n"))
+      << run.output;
+  EXPECT_FALSE(platform::FileExists(bin_ + "/Paquel.ini"));  // only read, never made
+}
+
 TEST_F(PaquelE2E, HelpAndVersionNeverStartARun) {
   // A settings file that would package and then delete the archived files.
   ProgramSpec spec;
@@ -343,19 +375,22 @@ TEST_F(PaquelE2E, HelpAndVersionNeverStartARun) {
 TEST_F(PaquelE2E, RunsThatCannotStartEndWithStatusOne) {
   struct Case {
     std::string ini;
-    const char* message;
+    std::string message;
   } cases[] = {
       {"[CONFIG]\r\nRUTAPROG=\r\nRUTADEST=/x\r\n", "No Ha Selecionado la Ruta del programa"},
       {"[CONFIG]\r\nRUTAPROG=/x\r\nRUTADEST=\r\n", "No Ha Selecionado la Ruta de Destino"},
       {"[CONFIG]\r\nRUTAPROG=" + root_.Path("nada") + "\r\nRUTADEST=/x\r\nEMPMASIVO=1\r\n",
-       "No se encontró la ruta"},
+       "No se encontró la ruta \"" + root_.Path("nada") + "\""},
   };
   for (const auto& c : cases) {
     root_.Write("bin/Paquel.ini", c.ini);
+    root_.Write("bin/Paquel.txt", "MGNVIEJO : Se organizaron los archivos con exito\r\n");
     Outcome run = Paquel();
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     EXPECT_EQ(ReadAll(bin_ + "/Paquel.ini"), c.ini);  // settings are only read
+    // The report tells about this run, not the one before.
+    EXPECT_EQ(Report(), c.message + "\r\n");
   }
   // The window, where there is no display at all.
   std::vector<std::pair<std::string, std::string>> saved;

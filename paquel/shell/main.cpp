@@ -11,6 +11,7 @@
 #include "paquel/shell/frm_paquel.h"
 #include "paquel/shell/qt_paquel_dialogs.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/own_paths.h"
 #include "platform/paths.h"
 
@@ -66,19 +67,32 @@ int RunUnattended() {
     std::fprintf(stderr, "Paquel: %s\n", line.c_str());
     std::fflush(stderr);
   };
-  paquel::PaquelCore core(platform::SiblingFile(".ini"), hooks);
+  const std::string ini = platform::SiblingFile(".ini");
+  paquel::PaquelCore core(ini, hooks);
   core.gBoEjecParams = true;
+  if (!platform::FileExists(ini)) {
+    // The defaults may be meant, but a job that lost its settings must say so.
+    std::fprintf(stderr,
+                 "Paquel: no se encontró %s; se usan los valores por omisión: ruta del programa "
+                 "\"%s\", ruta de destino \"%s\"\n",
+                 ini.c_str(), core.EdtRuta.c_str(), core.EdtRutaDestino.c_str());
+  }
+  // Nobody sees an unattended run: its results go to the report file, which
+  // always tells about this run, and its exit status tells whether it failed.
+  const std::string report = platform::SiblingFile(".txt");
   try {
     paquel::PaquelCore::Resultado r = core.SpbGenerarClick();
-    // Nobody sees an unattended run: its results go to the report file and
-    // its exit status tells whether a program failed.
-    const std::string report = platform::SiblingFile(".txt");
     paquel::PaquelCore::EscribirReporte(r.lineas, report);
     std::fprintf(stderr, "Paquel: fin: %d programas, %d con error; reporte en %s\n", r.programas,
                  r.fallidos, report.c_str());
     return r.fallidos > 0 ? 1 : 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Paquel: error: %s\n", e.what());
+    try {
+      paquel::PaquelCore::EscribirReporte({e.what()}, report);
+    } catch (const std::exception& w) {
+      std::fprintf(stderr, "Paquel: error: %s\n", w.what());
+    }
     return 1;
   }
 }
