@@ -144,11 +144,12 @@ static std::string Leer(const std::string& path) {
 
 int ValidadorFuentes::ValidarConexion(const std::string& pStFileName,
                                       const std::string& pStTipCarpeta,
-                                      TPqStringList& pSlMensaje, EstadoFuentes& estado) const {
+                                      TPqStringList& pSlMensaje, EstadoFuentes& estado,
+                                      const std::string& en_disco) const {
   if (pStTipCarpeta == kCliente && estado.gBoSoloServ) return 0;
   int result = 0;
   try {
-    const std::string leido = Leer(pStFileName);
+    const std::string leido = Leer(en_disco.empty() ? pStFileName : en_disco);
     bool solo_crlf = false;
     const std::vector<std::string_view> lineas = DividirLineas(leido, &solo_crlf);
     // A file whose lines all end in CR LF already is its text (less a final

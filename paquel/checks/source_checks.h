@@ -31,9 +31,12 @@ class ValidadorFuentes {
   // object met before any notes title), 3 (active SClientDataSet), 6
   // (OnCreate set to nil), 7 (OnCreate set to a handler) or 8 (CdsGnEmpre
   // active). Never throws: a file that cannot be loaded or checked adds two
-  // lines and keeps the code reached.
+  // lines and keeps the code reached. Messages name the file as
+  // pStFileName spells it; en_disco, when given, is where it is read (the
+  // same file in the letter case found on disk).
   int ValidarConexion(const std::string& pStFileName, const std::string& pStTipCarpeta,
-                      TPqStringList& pSlMensaje, EstadoFuentes& estado) const;
+                      TPqStringList& pSlMensaje, EstadoFuentes& estado,
+                      const std::string& en_disco = {}) const;
 
  private:
   void ValidarUnidad(std::string_view texto, const std::string& nombre,

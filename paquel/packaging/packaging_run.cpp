@@ -131,15 +131,18 @@ void PaquelCore::ValidarFuentes(const Programa& p, TPqStringList& mensajes) {
       mensajes.Add(
           "El proyecto hace uso de la unidad URERRLQ2, esto hace referencia a QuickReport, "
           "Verifique...");
+    // Files only: an empty quoted path in a uses clause names the folder.
     const std::optional<std::string> existente = platform::ResolveExisting(f);
-    if (!existente) continue;
+    if (!existente || !platform::FileExists(*existente)) continue;
+    // Messages spell the file as the program file lists it, so one report
+    // never names a form two ways.
     const std::string& archivo = *existente;
     // The client main form is checked alone first: without a titled notes
     // component the program cannot be released.
     if (platform::SameText(nombre, "U" + p.codigo + ".dfm") &&
-        v.ValidarConexion(archivo, "Cliente", mensajes, estado) == 2)
+        v.ValidarConexion(f, "Cliente", mensajes, estado, archivo) == 2)
       throw EPaquel("La SDML no tiene asignado la propiedad Titulo en el componente Notas Verifique...");
-    int r = v.ValidarConexion(archivo, "Cliente", mensajes, estado);
+    int r = v.ValidarConexion(f, "Cliente", mensajes, estado, archivo);
     if (r != 0) TraducirNum(static_cast<int16_t>(r), nombre, estado.gSlObjCone);
   }
   const std::string base = platform::IncludeTrailingPathDelimiter(p.carpeta) + p.servidor + "/" + p.servidor;

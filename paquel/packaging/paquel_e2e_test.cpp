@@ -267,6 +267,31 @@ TEST_F(PaquelE2E, SourceAndProjectChecksRunBeforeTheAssembly) {
   }
 }
 
+TEST_F(PaquelE2E, SourceMessagesNameFilesAsTheProgramFileListsThem) {
+  // An entry with an empty path, and a unit and form whose letter case on
+  // disk differs from the listing (forms are listed in lower case).
+  ProgramSpec spec;
+  std::string p = testsupport::BuildProgram(src_, spec);
+  const std::string rel = p.substr(root_.path().size() + 1) + "/CGNABCDE/";
+  root_.Write(rel + "CGNABCDE.dpr",
+              "program CGNABCDE;\r\n\r\nuses\r\n  Forms,\r\n  UVacio in '',\r\n"
+              "  UGNABCDE in 'UGNABCDE.pas' {FrmGNABCDE},\r\n"
+              "  UGNOTRO in 'UGNOTRO.pas' {FrmOtro};\r\n\r\nbegin\r\nend.\r\n");
+  root_.Write(rel + "UgnOtro.pas", "unit UGNOTRO;\r\n\r\nuses QRCtrls;\r\n\r\nend.\r\n");
+  root_.Write(rel + "UGNOTRO.DFM",
+              "object FrmOtro: TFrmOtro\r\n  object frxRpt: TfrxReport\r\n"
+              "    PreviewOptions.Buttons = [pbPrint]\r\n  end\r\nend\r\n");
+  Ini(p, "COMPRIMIR=0\r\nINCLUWCF=0\r\nVERFCONN=1\r\n");
+  Outcome run = Paquel();
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Report(),
+            "En el arhivo ugnotro.dfm el objeto frxRpt en la propiedad PreviewOptions no tiene en "
+            "false la opción AllowEdit, verifique...\r\n"
+            "El Arhivo UGNOTRO.pas esta haciendo uso de QuickReport, verifique ...\r\n"
+            "El proyecto tiene reporte(s) en FastReport y no esta llamando la función "
+            "CvAsignarRptPreview\r\n");
+}
+
 TEST_F(PaquelE2E, VersionWarningsAfterTheAssembly) {
   ProgramSpec spec;
   spec.version = {static_cast<uint16_t>(platform::CurrentTwoDigitYear() - 1), 0, 1, 1};
