@@ -248,4 +248,44 @@ void ValidarVersionPrograma(const std::string& server_exe, const std::string& cl
   }
 }
 
+namespace {
+
+// A version text as the four numbers it stands for, read leniently (missing
+// parts are 0); empty when it holds no digit at all.
+std::string NormalVersion(const std::string& text) {
+  if (text.find_first_of("0123456789") == std::string::npos) return {};
+  int32_t parts[4] = {0, 0, 0, 0};
+  for (size_t i = 0, start = 0; i < 4; ++i) {
+    const size_t dot = text.find('.', start);
+    parts[i] = platform::LenientToInt(text.substr(start, dot == std::string::npos ? dot : dot - start));
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  return std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." +
+         std::to_string(parts[2]) + "." + std::to_string(parts[3]);
+}
+
+}  // namespace
+
+void ValidarVersionCompilada(const std::string& carpeta, const std::string& proyecto,
+                             const std::string& compilado, TPqStringList& mensajes) {
+  const std::string version_compilada = GetFileVersion(platform::ResolveCase(compilado));
+  if (version_compilada.empty()) return;
+  std::string claves;
+  try {
+    claves = ValidarDproj(ProjectFile(carpeta, proyecto), "VerInfo_Keys", kCondicionBase, "",
+                          false, 0);
+  } catch (const std::exception&) {
+    return;  // the project-file checks have judged the file already
+  }
+  const std::string version_proyecto = platform::Trim(
+      KeyValue(platform::SplitDelimited(claves, ';', platform::Delimiting::kStrict), "FileVersion")
+          .value_or(""));
+  const std::string normal = NormalVersion(version_proyecto);
+  if (normal.empty() || normal == version_compilada) return;
+  mensajes.Add("La version compilada de " + platform::ExtractFileName(compilado) + " (" +
+               version_compilada + ") es diferente a la del proyecto (" + version_proyecto +
+               "), verifique la compilacion...");
+}
+
 }  // namespace paquel

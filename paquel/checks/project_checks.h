@@ -66,4 +66,11 @@ void ValidarPropiedadesProyecto(const ProyectoAValidar& proyecto);
 void ValidarVersionPrograma(const std::string& server_exe, const std::string& client_version,
                             bool solo_servidor, TPqStringList& mensajes, int current_year);
 
+// Warns when a built program (compilado) carries another file version than
+// the FileVersion of its project file ({carpeta}/{proyecto}/{proyecto}.dproj):
+// a build that failed leaves the previous build's program behind. Says
+// nothing when either version is unknown or the project cannot be read.
+void ValidarVersionCompilada(const std::string& carpeta, const std::string& proyecto,
+                             const std::string& compilado, TPqStringList& mensajes);
+
 }  // namespace paquel

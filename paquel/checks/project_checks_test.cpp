@@ -551,5 +551,44 @@ TEST(ValidarVersionPrograma, MissingServerProgramWarnsAndLinesCarryThePrefix) {
                 "ser 24, Verifique..."}));
 }
 
+TEST(ValidarVersionCompilada, WarnsOnlyWhenBothVersionsAreKnownAndDiffer) {
+  const auto proyecto = [](const std::string& file_version) {
+    DprojSpec spec;
+    spec.file_version = file_version;
+    return DprojText(spec);
+  };
+  const auto aviso = [](const std::string& compilada, const std::string& proyecto) {
+    return std::vector<std::string>{"La version compilada de CGNABCDE.sdml (" + compilada +
+                                    ") es diferente a la del proyecto (" + proyecto +
+                                    "), verifique la compilacion..."};
+  };
+  struct Case {
+    std::optional<std::array<uint16_t, 4>> built;  // nullopt: no version information
+    std::optional<std::string> project;            // the dproj file; nullopt: none
+    std::vector<std::string> expected;
+  } cases[] = {
+      {{{24, 0, 3, 1}}, proyecto("24.0.3.1"), {}},
+      {{{24, 0, 2, 1}}, proyecto("24.0.3.1"), aviso("24.0.2.1", "24.0.3.1")},
+      {{{24, 0, 3, 0}}, proyecto("24.0.3"), {}},  // read as 24.0.3.0
+      {std::nullopt, proyecto("24.0.3.1"), {}},
+      {{{24, 0, 3, 1}}, proyecto(""), {}},
+      {{{24, 0, 3, 1}}, ProjectXml(Group(kBase, Prop("OutputExt", "exe"))), {}},  // no key list
+      {{{24, 0, 3, 1}}, std::string("<Project><PropertyGroup></Project>"), {}},  // not XML
+      {{{24, 0, 3, 1}}, std::nullopt, {}},
+  };
+  for (const auto& c : cases) {
+    TempDir t;
+    PeFileSpec pe;
+    pe.with_version = c.built.has_value();
+    if (c.built) pe.file_version = *c.built;
+    const std::string built = t.Path("CGNABCDE/Win32/Release/CGNABCDE.sdml");
+    WritePeFile(built, pe);
+    if (c.project) t.Write("CGNABCDE/CGNABCDE.dproj", *c.project);
+    TPqStringList mensajes;
+    ValidarVersionCompilada(t.path(), "CGNABCDE", built, mensajes);
+    EXPECT_EQ(mensajes.Lines(), c.expected) << c.project.value_or("(none)").substr(0, 40);
+  }
+}
+
 }  // namespace
 }  // namespace paquel

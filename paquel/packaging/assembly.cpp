@@ -164,6 +164,9 @@ void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
   }
   ValidarVersionPrograma(p.exe, p.version_cliente, estado.gBoSoloServ, mensajes,
                          platform::CurrentYear());
+  // Built programs older than their project files: a failed build shipped.
+  if (!estado.gBoSoloServ) ValidarVersionCompilada(p.carpeta, p.cliente, p.sdml, mensajes);
+  ValidarVersionCompilada(p.carpeta, p.servidor, p.exe, mensajes);
 }
 
 }  // namespace paquel

@@ -304,10 +304,13 @@ TEST_F(PaquelE2E, VersionWarningsAfterTheAssembly) {
   Outcome run = Paquel();
   EXPECT_EQ(run.status, 0) << run.output;
   const int year = platform::CurrentYear();
+  const std::string old_version = std::to_string(year % 100 - 1) + ".0.1.1";
   EXPECT_EQ(Report(), "las Version de la SDML es Diferente a la del Servidor\r\n"
                       "las Version programa es " + std::to_string(year % 100 - 1) +
                       " estamos en el año " + std::to_string(year) + " la version deberia ser " +
-                      std::to_string(year % 100) + ", Verifique...\r\n");
+                      std::to_string(year % 100) + ", Verifique...\r\n"
+                      "La version compilada de CGNABCDE.sdml (9.9.9.9) es diferente a la del "
+                      "proyecto (" + old_version + "), verifique la compilacion...\r\n");
   EXPECT_TRUE(Exists("Ggen/Bin1/CGNABCDE.sdml"));  // warnings do not stop the packaging
 }
 

@@ -149,6 +149,12 @@ class PaquelRuns : public PaquelWindow {
       testsupport::PeFileSpec other;
       other.file_version = {1, 2, 3, 4};  // the client's version differs from the server's
       testsupport::WritePeFile(p + "/CGNABCDE/Win32/Release/CGNABCDE.sdml", other);
+      // Built from its own project, so no warning of a stale build.
+      const std::string dproj = p.substr(root_.path().size() + 1) + "/CGNABCDE/CGNABCDE.dproj";
+      std::string text = ReadAll(root_.Path(dproj));
+      const size_t at = text.find("FileVersion=") + 12;
+      text.replace(at, text.find(';', at) - at, "1.2.3.4");
+      root_.Write(dproj, text);
     }
     if (warnings >= 4)
       root_.Write(p.substr(root_.path().size() + 1) + "/CGNABCDE/CGNABCDE.dpr",
