@@ -62,12 +62,16 @@ destino="$(sed -n 's/^RUTADEST=\(.*\)\r\{0,1\}$/\1/p' "$RUN/bin/Paquel.ini" | tr
 for archive in "$destino"/*.zip; do
   [[ -f "$archive" ]] || continue
   echo "Archivo de entrega: $archive ($(unzip -Z1 "$archive" | wc -l) entradas)"
+  unzip -Z1 "$archive" | sed 's/^/    /'
 done
 if [[ -f "$RUN/bin/Paquel.txt" ]]; then
   echo "Reporte de Paquel ($RUN/bin/Paquel.txt):"
   sed 's/^/  /' "$RUN/bin/Paquel.txt"
 else
   echo "Paquel no terminó a tiempo"
+fi
+if grep -q ': omitida, no es la carpeta de un programa' "$RUN/tornel.log"; then
+  echo "(La carpeta de fuentes misma aparece como \"omitida\": un empaquetado masivo sin ventana la prueba al final y no es un programa.)"
 fi
 echo
 echo "Resultados en $RUN"
