@@ -308,4 +308,10 @@ DetachedResult StartDetached(const std::string& program, const std::vector<std::
   return result;
 }
 
+void KeepRunningWhenOutputCloses() {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+}
+
 }  // namespace platform

@@ -47,4 +47,10 @@ struct DetachedResult {
 // outlives us and leaves nothing to wait for.
 DetachedResult StartDetached(const std::string& program, const std::vector<std::string>& args);
 
+// An unattended run writes its progress lines to standard error, which a job
+// may stop reading at any time (the packager outlives the compile driver
+// whose output a job captures). After this call such a write fails quietly
+// instead of ending the process in the middle of a run.
+void KeepRunningWhenOutputCloses();
+
 }  // namespace platform

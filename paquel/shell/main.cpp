@@ -13,6 +13,7 @@
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/own_paths.h"
+#include "platform/process.h"
 #include "platform/paths.h"
 
 namespace {
@@ -62,6 +63,7 @@ int RunWindow(int argc, char** argv) {
 }
 
 int RunUnattended() {
+  platform::KeepRunningWhenOutputCloses();
   paquel::PaquelCore::Hooks hooks;
   hooks.status = [](const std::string& line) {
     std::fprintf(stderr, "Paquel: %s\n", line.c_str());

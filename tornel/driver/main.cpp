@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "platform/display.h"
 #include "platform/own_paths.h"
+#include "platform/process.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
 #include "tornel/driver/frm_gn_confc.h"
@@ -69,6 +70,7 @@ int RunWindow(int argc, char** argv) {
 }
 
 int RunUnattended(int argc, char** argv) {
+  platform::KeepRunningWhenOutputCloses();
   // The version is read before anything of the run happens, so a bad one
   // leaves every file as it was.
   std::optional<int32_t> version = platform::StrToIntStrict(argv[2]);
