@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -197,18 +198,22 @@ void WriteAll(int fd, std::string_view bytes, const std::string& path) {
 // The fallback where no temporary file may be created beside an existing,
 // writable file: the file itself is rewritten. Not crash-safe, but the
 // user's rights allow nothing better.
-void WriteInPlace(const std::string& path, std::string_view bytes, bool follow_links) {
+// Writes the whole content into fd; name is the path errors report.
+using ContentWriter = std::function<void(int fd, const std::string& name)>;
+
+void WriteInPlace(const std::string& path, const std::string& name, const ContentWriter& write,
+                  bool follow_links) {
   int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW));
-  if (fd < 0) FailCreate(path, errno);
+  if (fd < 0) FailCreate(name, errno);
   FdCloser closer{fd};
-  WriteAll(fd, bytes, path);
-  if (::fsync(fd) != 0) FailCreate(path, errno);
+  write(fd, name);
+  if (::fsync(fd) != 0) FailCreate(name, errno);
 }
 
 // follow_links: a link at path is written through to its target (settings,
 // project files and reports shared by links stay shared); otherwise the link
 // itself is replaced by the new file.
-void ReplaceFile(const std::string& path, std::string_view bytes, bool follow_links) {
+void ReplaceFile(const std::string& path, const ContentWriter& write, bool follow_links) {
   const std::string target = follow_links ? LinkTarget(path) : path;
   struct stat st;
   mode_t mode;
@@ -228,7 +233,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes, bool follow_li
   if (fd < 0) {
     const int err = errno;
     if (!exists || (err != EACCES && err != EPERM)) FailCreate(path, err);
-    WriteInPlace(target, bytes, follow_links);
+    WriteInPlace(target, path, write, follow_links);
     return;
   }
   bool done = false;
@@ -241,7 +246,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes, bool follow_li
   } guard{tmp, done};
   {
     FdCloser closer{fd};
-    WriteAll(fd, bytes, path);
+    write(fd, path);
     if (::fchmod(fd, mode) != 0) FailCreate(path, errno);
     if (::fsync(fd) != 0) FailCreate(path, errno);
   }
@@ -252,7 +257,7 @@ void ReplaceFile(const std::string& path, std::string_view bytes, bool follow_li
 }  // namespace
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
-  ReplaceFile(path, bytes, true);
+  ReplaceFile(path, [&](int fd, const std::string& name) { WriteAll(fd, bytes, name); }, true);
 }
 
 std::string CurrentDirectory() {
@@ -294,11 +299,28 @@ bool RenameFile(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool CopyFile(const std::string& from, const std::string& to) {
+bool CopyFile(const std::string& from, const std::string& to, const std::function<void()>& pump) {
   try {
-    ReplaceFile(to, ReadFileBytes(from), false);
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    FdCloser closer{in};
     struct stat st;
-    if (::stat(from.c_str(), &st) == 0) ::chmod(to.c_str(), st.st_mode & 07777);
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // In pieces, so that a large compiled program neither fills the memory
+    // nor keeps a window from being painted.
+    constexpr size_t kPiece = 1u << 20;
+    auto buffer = std::make_unique<char[]>(kPiece);
+    ReplaceFile(to, [&](int out, const std::string& name) {
+      while (true) {
+        ssize_t got = ::read(in, buffer.get(), kPiece);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw EFOpenError("Cannot read file \"" + from + "\". " + ErrnoText(errno));
+        if (got == 0) break;
+        WriteAll(out, std::string_view(buffer.get(), static_cast<size_t>(got)), name);
+        if (pump) pump();
+      }
+    }, false);
+    ::chmod(to.c_str(), st.st_mode & 07777);
     return true;
   } catch (const Error&) {
     return false;
@@ -331,20 +353,20 @@ bool IsLink(const std::string& path) {
 // outside the target folder.
 bool ClearLink(const std::string& path) { return !IsLink(path) || ::unlink(path.c_str()) == 0; }
 
-bool CopyTreeFile(const std::string& from, const std::string& to) {
+bool CopyTreeFile(const std::string& from, const std::string& to, const std::function<void()>& pump) {
   // Only regular files: a broken link has nothing to copy, and reading a pipe
   // or device could block for ever.
   if (!FileExists(from) || !ClearLink(to)) return false;
   auto existing = GetFileAttributes(to);
   if (existing && existing->read_only && !existing->directory && SetFileAttributeNormal(to) != 0)
     return false;
-  return CopyFile(from, to);
+  return CopyFile(from, to, pump);
 }
 
 // open holds the folders being copied, from the top down to from: a link
 // back to one of them would never end.
 bool CopyTree(const std::string& from, const std::string& to, const FolderId& target,
-              std::set<FolderId>& open) {
+              std::set<FolderId>& open, const std::function<void()>& pump) {
   // An unreadable folder lists as empty; it must not pass as copied.
   if (::access(from.c_str(), R_OK | X_OK) != 0) return false;
   bool ok = true;
@@ -352,7 +374,7 @@ bool CopyTree(const std::string& from, const std::string& to, const FolderId& ta
     const std::string src = from + kPathDelim + e.name;
     const std::string dst = to + kPathDelim + e.name;
     if (!e.is_dir) {
-      ok = CopyTreeFile(src, dst) && ok;
+      ok = CopyTreeFile(src, dst, pump) && ok;
       continue;
     }
     auto id = DirectoryIdentity(src);
@@ -366,7 +388,7 @@ bool CopyTree(const std::string& from, const std::string& to, const FolderId& ta
       continue;
     }
     open.insert(*id);
-    ok = CopyTree(src, dst, target, open) && ok;
+    ok = CopyTree(src, dst, target, open, pump) && ok;
     open.erase(*id);
   }
   return ok;
@@ -374,7 +396,8 @@ bool CopyTree(const std::string& from, const std::string& to, const FolderId& ta
 
 }  // namespace
 
-bool CopyDirectoryTree(const std::string& from, const std::string& to) {
+bool CopyDirectoryTree(const std::string& from, const std::string& to,
+                       const std::function<void()>& pump) {
   auto source = DirectoryIdentity(from);
   if (!source || !ForceDirectories(to)) return false;
   auto target = DirectoryIdentity(to);
@@ -382,7 +405,7 @@ bool CopyDirectoryTree(const std::string& from, const std::string& to) {
   if (*target == *source) return true;  // already in place
   std::set<FolderId> open{*source};
   return CopyTree(ExcludeTrailingPathDelimiter(from), ExcludeTrailingPathDelimiter(to), *target,
-                  open);
+                  open, pump);
 }
 
 }  // namespace platform

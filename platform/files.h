@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,8 +77,11 @@ bool DeleteFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 // Copies bytes and permissions, replacing the target as WriteFileAtomic
 // does, except that a link at the target is replaced, not written through:
-// a copy never lands outside the folder it is made in.
-bool CopyFile(const std::string& from, const std::string& to);
+// a copy never lands outside the folder it is made in. pump, when given, is
+// called after every piece of 1 MiB, so a window stays live during a long
+// copy.
+bool CopyFile(const std::string& from, const std::string& to,
+              const std::function<void()>& pump = {});
 bool ForceDirectories(const std::string& path);
 
 // Keeps an unreadable settings or table file aside as "<path>.bak",
@@ -94,6 +98,7 @@ bool KeepAsBackup(const std::string& path);
 // is replaced rather than written through, so nothing is written outside to.
 // Answers false when anything could not be copied, after copying what could
 // be.
-bool CopyDirectoryTree(const std::string& from, const std::string& to);
+bool CopyDirectoryTree(const std::string& from, const std::string& to,
+                       const std::function<void()>& pump = {});
 
 }  // namespace platform

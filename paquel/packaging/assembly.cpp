@@ -29,9 +29,9 @@ std::string ReplaceFirstText(const std::string& s, const std::string& from, cons
 
 // Copies a file into a folder that may still be missing; like every copy of
 // the assembly, a failure is not an error of the program.
-void CopiarA(const std::string& from, const std::string& to) {
+void CopiarA(const std::string& from, const std::string& to, const std::function<void()>& pump) {
   platform::ForceDirectories(platform::ExtractFileDir(to));
-  platform::CopyFile(from, to);
+  platform::CopyFile(from, to, pump);
 }
 
 struct Listado {
@@ -43,14 +43,15 @@ struct Listado {
 // system lists them, each subfolder's files where the subfolder comes.
 // Release archives (".zip" exactly) stay out.
 void Listar(const std::string& root, const std::string& relative, Listado& out,
-            std::set<std::pair<uint64_t, uint64_t>>& visited) {
+            std::set<std::pair<uint64_t, uint64_t>>& visited, const std::function<void()>& pump) {
   const std::string dir = relative.empty() ? root : platform::JoinPath(root, relative);
   auto id = platform::DirectoryIdentity(dir);
   if (!id || !visited.insert(*id).second) return;
+  if (pump) pump();
   for (const platform::DirEntry& e : platform::ListDirectory(dir)) {
     const std::string rel = relative.empty() ? e.name : relative + "/" + e.name;
     if (e.is_dir) {
-      Listar(root, rel, out, visited);
+      Listar(root, rel, out, visited, pump);
     } else if (platform::ExtractFileExt(e.name) != ".zip") {
       // Entry names are flagged UTF-8; a name in another encoding is read
       // as Windows-1252 so that every reader can open the archive.
@@ -83,8 +84,8 @@ std::string PaquelCore::ObtenerVersionSdml(const std::string& sin_extension) {
 }
 
 void PaquelCore::CopiarDirectorio(const std::string& pStDirOrigen,
-                                  const std::string& pStDirDestino) {
-  platform::CopyDirectoryTree(pStDirOrigen, pStDirDestino);
+                                  const std::string& pStDirDestino) const {
+  platform::CopyDirectoryTree(pStDirOrigen, pStDirDestino, hooks_.pump);
 }
 
 void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
@@ -101,8 +102,8 @@ void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
   }
   const std::string destino_exe = platform::JoinPath(p.destino_serv, p.servidor + ".exe");
   const std::string destino_sdml = platform::JoinPath(p.destino_sdml, p.cliente + ".sdml");
-  platform::CopyFile(p.exe, destino_exe);
-  platform::CopyFile(p.sdml, destino_sdml);
+  platform::CopyFile(p.exe, destino_exe, hooks_.pump);
+  platform::CopyFile(p.sdml, destino_sdml, hooks_.pump);
 
   auto version = platform::ReadPeVersion(p.exe);
   const std::string version_servidor = version ? platform::VersionText(version->file) : "";
@@ -112,7 +113,7 @@ void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
   if (platform::FileExists(host)) {
     std::string folder = platform::ReplaceAll(platform::ExtractFileDir(destino_exe), "Servidores",
                                               "ServsMS", false);
-    CopiarA(host, platform::JoinPath(folder, p.servidor + "S.exe"));
+    CopiarA(host, platform::JoinPath(folder, p.servidor + "S.exe"), hooks_.pump);
   }
 
   if (FIniFile.SectionExists(p.servidor)) {
@@ -123,30 +124,38 @@ void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
       std::string modulo_n = n.size() > 1 ? n.substr(1, 2) : std::string();
       target = ReplaceFirstText(target, "/" + p.modulo + "/", "/" + modulo_n + "/");
       if (platform::FileExists(target)) platform::DeleteFile(target);
-      CopiarA(p.sdml, target);
+      CopiarA(p.sdml, target, hooks_.pump);
     }
   }
 
   if (ChkIncluirWCF && p.incluye_servicio) {
     const std::string w = platform::JoinPath(platform::JoinPath(p.carpeta, p.servidor), p.servidor + "Service");
     const std::string s = p.servidor;
-    platform::CopyFile(platform::ResolveCase(platform::JoinPath(w, s + "WCF/" + s + ".svc")), platform::JoinPath(e1, s + ".svc"));
+    platform::CopyFile(platform::ResolveCase(platform::JoinPath(w, s + "WCF/" + s + ".svc")),
+                       platform::JoinPath(e1, s + ".svc"), hooks_.pump);
     platform::CopyFile(platform::ResolveCase(platform::JoinPath(w, s + "WCF/bin/Release/" + s + "WCF.dll")),
-                       platform::JoinPath(e2, s + "WCF.dll"));
+                       platform::JoinPath(e2, s + "WCF.dll"), hooks_.pump);
     platform::CopyFile(platform::ResolveCase(platform::JoinPath(w, s + "BD/bin/Release/" + s + "BD.dll")),
-                       platform::JoinPath(p.destino_sdml, s + "BD.dll.sdml"));
+                       platform::JoinPath(p.destino_sdml, s + "BD.dll.sdml"), hooks_.pump);
   }
 
   bool comprimido = false;
   Listado listado;
   if (ChkComprimir) {
     std::set<std::pair<uint64_t, uint64_t>> visited;
-    Listar(d, "", listado, visited);
-    WriteZip(d + "/G" + p.codigo + "_V" + version_servidor + ".zip", listado.entradas);
+    Listar(d, "", listado, visited, hooks_.pump);
+    ZipOptions opciones;
+    opciones.pump = hooks_.pump;
+    escribir_archivo(d + "/G" + p.codigo + "_V" + version_servidor + ".zip", listado.entradas,
+                     opciones);
     comprimido = true;
   }
-  if (ChkBorrar && comprimido)
-    for (const std::string& archivo : listado.archivos) platform::DeleteFile(archivo);
+  if (ChkBorrar && comprimido) {
+    for (const std::string& archivo : listado.archivos) {
+      platform::DeleteFile(archivo);
+      Bombear();
+    }
+  }
 
   if (ChkMoverCarpeta) {
     if (platform::Trim(gStRutaRepositorio).empty()) {

@@ -38,6 +38,10 @@ void PaquelCore::Estado(const std::string& line) const {
   if (hooks_.status) hooks_.status(line);
 }
 
+void PaquelCore::Bombear() const {
+  if (hooks_.pump) hooks_.pump();
+}
+
 void PaquelCore::EscribirReporte(const std::vector<std::string>& lineas, const std::string& path) {
   std::string text;
   for (const std::string& line : lineas) text += line + "\r\n";
@@ -126,6 +130,7 @@ void PaquelCore::ValidarFuentes(const Programa& p, TPqStringList& mensajes) {
   });
   const ValidadorFuentes& v = *validador_;
   for (const std::string& f : archivos) {
+    Bombear();
     const std::string nombre = platform::ExtractFileName(f);
     if (nombre == "URERRLQ2.pas")
       mensajes.Add(

@@ -14,6 +14,7 @@
 #include "paquel/checks/check_error.h"
 #include "paquel/checks/source_state.h"
 #include "paquel/packaging/pq_string_list.h"
+#include "paquel/packaging/zip_writer.h"
 #include "paquel/shell/paquel_settings.h"
 #include "platform/error.h"
 #include "platform/ini_file.h"
@@ -47,7 +48,15 @@ class PaquelCore {
     std::function<void(int maximum, int position)> barra;
     // One line per program and outcome, for the log of an unattended run.
     std::function<void(const std::string&)> status;
+    // Keeps a window live through the long steps: called between files of
+    // the checks, the copies and the deletion, and at least every 100 ms
+    // while the archive is written.
+    std::function<void()> pump;
   };
+
+  using ArchiveWriter = std::function<void(const std::string& path,
+                                           const std::vector<ZipEntry>& entries,
+                                           const ZipOptions& options)>;
 
   // ini_path: the settings file whose CONFIG keys set the paths and switches
   // and whose hand-kept sections the run reads.
@@ -66,6 +75,9 @@ class PaquelCore {
   bool gBoSugerirNomb = true;
   std::string gStRutaRepositorio;
   bool gBoEjecParams = false;
+
+  // Writes each release archive; tests stand in a slow one.
+  ArchiveWriter escribir_archivo = WriteZip;
 
   // State of the program being processed, cleared at its start: the flags
   // and objects its source checks share, and its code.
@@ -92,7 +104,7 @@ class PaquelCore {
                                  std::string& pStVarSdmlD, std::string& pStVarServD,
                                  bool pBoSoloSdml);
   static std::string ObtenerVersionSdml(const std::string& sin_extension);
-  static void CopiarDirectorio(const std::string& pStDirOrigen, const std::string& pStDirDestino);
+  void CopiarDirectorio(const std::string& pStDirOrigen, const std::string& pStDirDestino) const;
 
  private:
   void ProcesarPrograma(const std::string& carpeta, Resultado& resultado);
@@ -104,6 +116,7 @@ class PaquelCore {
   bool EsProgramaSinCliente(const std::string& servidor) const;
   void Avanzar(const std::string& text);
   void Estado(const std::string& line) const;
+  void Bombear() const;
 
   platform::IniFile FIniFile;
   Hooks hooks_;

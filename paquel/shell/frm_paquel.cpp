@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "app/command_line.h"
 #include "paquel/shell/paquel_settings.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -100,16 +102,23 @@ TFrmPaquel::TFrmPaquel(std::string exe_path, IPaquelDialogs& dialogs)
   PgbAvance->setTextVisible(false);
   PgbAvance->setRange(0, 1);
   PgbAvance->setValue(0);
-  SpbGenerar = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), "Empaquetar", this);
+  // A flat button that never takes the focus: clicking it is no exit from
+  // the project field, so the run uses the destination the user sees.
+  SpbGenerar = new QToolButton(this);
   SpbGenerar->setObjectName("SpbGenerar");
+  SpbGenerar->setText("Empaquetar");
+  SpbGenerar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+  SpbGenerar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  SpbGenerar->setFocusPolicy(Qt::NoFocus);
   SpbGenerar->setToolTip("Empaquetar (Ctr-Tab)");
   SpbGenerar->resize(110, 30);
 
   connect(BitBtn1, &QToolButton::clicked, this, &TFrmPaquel::BitBtn1Click);
   connect(BitBtn2, &QToolButton::clicked, this, &TFrmPaquel::BitBtn2Click);
-  connect(SpbGenerar, &QPushButton::clicked, this, &TFrmPaquel::SpbGenerarClick);
+  connect(SpbGenerar, &QToolButton::clicked, this, &TFrmPaquel::SpbGenerarClick);
   connect(ChkMoverCarpeta, &QCheckBox::clicked, this, &TFrmPaquel::ChkMoverCarpetaClick);
-  EdtRuta->installEventFilter(this);
+  // One filter on the whole application sees the field's focus and every
+  // key of this window; a second one on the field would see them twice.
   qApp->installEventFilter(this);
 
   PaquelCore::Hooks hooks;
@@ -119,6 +128,7 @@ TFrmPaquel::TFrmPaquel(std::string exe_path, IPaquelDialogs& dialogs)
     PgbAvance->setValue(position);
     QCoreApplication::processEvents();
   };
+  hooks.pump = [] { QCoreApplication::processEvents(); };
   core_ = std::make_unique<PaquelCore>(platform::ChangeFileExt(exe_path_, ".ini"), hooks);
   FormCreate();
   connect(EdtRuta, &QLineEdit::textChanged, this, &TFrmPaquel::EdtRutaChange);
@@ -140,9 +150,13 @@ void TFrmPaquel::FormCreate() {
   ChkEmpMasiva->setChecked(c.ChkEmpMasiva);
   ChkComprimir->setChecked(c.ChkComprimir);
   ChkPackage->setChecked(true);
+  // The executable's version resource where it has one (Windows), else the
+  // version this build was made as: never empty parentheses.
   auto version = platform::ReadPeVersion(exe_path_);
   setWindowTitle(Q("Empaquetar Proyecto Selvane (" +
-                   (version ? platform::VersionText(version->file) : std::string()) + ")"));
+                   (version ? platform::VersionText(version->file)
+                            : std::string(app::BuildVersion())) +
+                   ")"));
 }
 
 void TFrmPaquel::FormResize() { SpbGenerar->move(width() / 2 - SpbGenerar->width() / 2, 232); }
@@ -195,14 +209,34 @@ void TFrmPaquel::ControlesAlNucleo() {
   c.ChkComprimir = ChkComprimir->isChecked();
 }
 
+// Leaving the field for another control of this window is its exit; the
+// window losing the activation (another program, a box, a popup) is not.
+static bool EsSalida(const QFocusEvent* event, const QWidget* window) {
+  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+    return false;
+  const QWidget* next = QApplication::focusWidget();
+  return !next || next->window() == window;
+}
+
+// A key event goes first to the focused widget (or the window when nothing
+// in it has the focus) and then up through the parents; only that first
+// delivery is the key press.
+bool TFrmPaquel::EsPrimeraEntrega(QObject* watched) const {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && focus->window() == this) return watched == focus;
+  return watched == this;
+}
+
 bool TFrmPaquel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == EdtRuta && event->type() == QEvent::FocusOut) EdtRutaExit();
+  if (watched == EdtRuta && event->type() == QEvent::FocusOut &&
+      EsSalida(static_cast<QFocusEvent*>(event), this))
+    EdtRutaExit();
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    // Ctrl+Tab anywhere presses "Empaquetar"; the key goes on as usual.
+    // Ctrl+Tab anywhere in the window presses "Empaquetar" once; the key
+    // goes on as usual.
     if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier) &&
-        watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this &&
-        !running_)
+        !key->isAutoRepeat() && EsPrimeraEntrega(watched) && !running_)
       QMetaObject::invokeMethod(this, [this] { SpbGenerar->click(); }, Qt::QueuedConnection);
   }
   return QWidget::eventFilter(watched, event);
@@ -277,7 +311,10 @@ void TFrmPaquel::Reportar(PaquelCore::Resultado& r) {
       dialogs_.Error(kTituloAplicacion, e.what());
       return;
     }
-    dialogs_.AbrirArchivo(reporte);
+    if (!dialogs_.AbrirArchivo(reporte))
+      dialogs_.Informacion(kEmpaquetador,
+                           "No se pudo abrir el reporte con el programa predeterminado. "
+                           "El reporte está en:\n" + reporte);
   };
   if (core_->ChkEmpMasiva) {
     dialogs_.Informacion(kEmpaquetador, "Se organizaron los archivos");

@@ -14,7 +14,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
-class QPushButton;
 class QToolButton;
 
 namespace paquel {
@@ -55,6 +54,7 @@ class TFrmPaquel : public QWidget {
   void SugerirDestino();
   void ControlesAlNucleo();
   void Reportar(PaquelCore::Resultado& r);
+  bool EsPrimeraEntrega(QObject* watched) const;
 
   IPaquelDialogs& dialogs_;
   std::string exe_path_;
@@ -74,7 +74,7 @@ class TFrmPaquel : public QWidget {
   QCheckBox* ChkComprimir = nullptr;
   QLabel* LbInfo = nullptr;
   QProgressBar* PgbAvance = nullptr;
-  QPushButton* SpbGenerar = nullptr;
+  QToolButton* SpbGenerar = nullptr;
 };
 
 }  // namespace paquel

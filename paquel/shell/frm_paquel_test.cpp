@@ -8,14 +8,18 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTest>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
+#include <QToolButton>
 #include <QTimer>
 #include <deque>
 
+#include "app/command_line.h"
 #include "platform/dates.h"
 #include "platform/files.h"
+#include "testsupport/modal.h"
 #include "testsupport/pe_file.h"
 #include "testsupport/program_fixture.h"
 #include "testsupport/temp_dir.h"
@@ -49,7 +53,11 @@ struct ScriptedDialogs : IPaquelDialogs {
     pickers.push_back(start);
     return folder;
   }
-  void AbrirArchivo(const std::string& path) override { opened.push_back(path); }
+  bool opens = true;  // whether the desktop has a program for the report
+  bool AbrirArchivo(const std::string& path) override {
+    opened.push_back(path);
+    return opens;
+  }
 };
 
 template <typename T>
@@ -75,7 +83,9 @@ class PaquelWindow : public ::testing::Test {
 
 TEST_F(PaquelWindow, FirstStartDefaultsAndCloseWritesTheKeysInOrder) {
   auto w = Open();
-  EXPECT_EQ(w->windowTitle(), "Empaquetar Proyecto Selvane ()");  // no version resource here
+  // No version resource here: the build's own version.
+  EXPECT_EQ(w->windowTitle(), "Empaquetar Proyecto Selvane (" +
+                                  QString::fromUtf8(app::BuildVersion().data()) + ")");
   EXPECT_EQ(w->size(), QSize(374, 267));
   EXPECT_EQ(Find<QLineEdit>(w.get(), "EdtRuta")->text(), "C:\\Morvel");
   EXPECT_EQ(Find<QLineEdit>(w.get(), "EdtRutaDestino")->text(), "C:\\Morvel");
@@ -96,7 +106,7 @@ TEST_F(PaquelWindow, FirstStartDefaultsAndCloseWritesTheKeysInOrder) {
     EXPECT_EQ(box->isChecked(), b.checked) << b.name;
   }
   EXPECT_EQ(Find<QLabel>(w.get(), "LbInfo")->text(), "Esperando..");
-  auto* button = Find<QPushButton>(w.get(), "SpbGenerar");
+  auto* button = Find<QToolButton>(w.get(), "SpbGenerar");
   EXPECT_EQ(button->text(), "Empaquetar");
   EXPECT_EQ(button->toolTip(), "Empaquetar (Ctr-Tab)");
   EXPECT_EQ(button->x(), 374 / 2 - button->width() / 2);
@@ -134,6 +144,72 @@ TEST_F(PaquelWindow, DestinationSuggestionAndPathChangeResetTheStatus) {
   EXPECT_EQ(destino->text(), "/elegida/Calidad");
   w->close();
   EXPECT_EQ(ReadAll(bin_ + "/Paquel.ini").find("COMPRIMIR=1"), std::string::npos);
+}
+
+// The window as a user has it: shown, active, the project field focused.
+void Activate(QWidget* w, QWidget* focus) {
+  w->activateWindow();
+  QApplication::setActiveWindow(w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  focus->setFocus(Qt::OtherFocusReason);
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), focus);
+}
+
+TEST_F(PaquelWindow, OnlyLeavingTheFieldForAnotherControlSuggestsTheDestination) {
+  auto w = Open();
+  auto* ruta = Find<QLineEdit>(w.get(), "EdtRuta");
+  auto* destino = Find<QLineEdit>(w.get(), "EdtRutaDestino");
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    bool suggests;
+  } cases[] = {
+      {"Tab", [&] { QTest::keyClick(ruta, Qt::Key_Tab); }, true},
+      {"Shift+Tab", [&] { QTest::keyClick(ruta, Qt::Key_Backtab, Qt::ShiftModifier); }, true},
+      {"click on another field", [&] { QTest::mouseClick(destino, Qt::LeftButton); }, true},
+      {"another window activated",
+       [&] {
+         QWidget other;
+         other.show();
+         other.activateWindow();
+         QApplication::setActiveWindow(&other);
+         ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+       },
+       false},
+      {"a box shown",
+       [&] {
+         testsupport::WhenModal([](QWidget* box) { static_cast<QDialog*>(box)->accept(); });
+         QMessageBox::information(w.get(), "Caja", "texto");
+       },
+       false},
+      {"click on Empaquetar",
+       [&] { QTest::mouseClick(Find<QToolButton>(w.get(), "SpbGenerar"), Qt::LeftButton); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_.shown.clear();
+    Activate(w.get(), ruta);
+    ruta->setText("D:\\Fuentes\\Programa");
+    destino->setText("D:\\Entregas");
+    c.act();
+    QApplication::processEvents();
+    EXPECT_EQ(destino->text().toStdString(), c.suggests ? "D:\\Fuentes\\Calidad" : "D:\\Entregas");
+  }
+  // The click ran with the destination on screen.
+  EXPECT_EQ(w->Core().EdtRutaDestino, "D:\\Entregas");
+  EXPECT_EQ(dialogs_.shown.size(), 1u);
+}
+
+TEST_F(PaquelWindow, OneCtrlTabIsOneClick) {
+  root_.Write("bin/Paquel.ini", "[CONFIG]\r\nRUTAPROG=D:\\x\r\nRUTADEST=\r\nSUGNOMB=0\r\n");
+  auto w = Open();
+  auto* ruta = Find<QLineEdit>(w.get(), "EdtRuta");
+  Activate(w.get(), ruta);
+  QTest::keyClick(ruta, Qt::Key_Tab, Qt::ControlModifier);
+  for (int i = 0; i < 20; ++i) QApplication::processEvents();
+  EXPECT_EQ(dialogs_.shown,
+            std::vector<std::string>{"error|Organizador Archivos|No Ha Selecionado la Ruta de Destino"});
 }
 
 class PaquelRuns : public PaquelWindow {
@@ -192,7 +268,7 @@ TEST_F(PaquelRuns, SingleProgramBoxesByNumberOfWarnings) {
     dialogs_.answers = {c.answer};
     Ini(Program(c.warnings), c.warnings >= 3 ? "INCLUWCF=1\r\n" : "INCLUWCF=0\r\n");
     auto w = Open();
-    Find<QPushButton>(w.get(), "SpbGenerar")->click();
+    Find<QToolButton>(w.get(), "SpbGenerar")->click();
     EXPECT_EQ(dialogs_.shown, c.shown) << c.warnings;
     if (c.answer) {
       ASSERT_EQ(dialogs_.opened, std::vector<std::string>{bin_ + "/Paquel.txt"});
@@ -225,7 +301,7 @@ TEST_F(PaquelRuns, MassRunOpensItsReportAndCtrlTabStartsIt) {
   QObject::connect(&during, &QTimer::timeout, [&] {
     if (!w->EnEjecucion()) return;
     seen_running = true;
-    EXPECT_FALSE(Find<QPushButton>(w.get(), "SpbGenerar")->isEnabled());
+    EXPECT_FALSE(Find<QToolButton>(w.get(), "SpbGenerar")->isEnabled());
     w->SpbGenerarClick();
     QKeyEvent again(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
     QApplication::sendEvent(Find<QLineEdit>(w.get(), "EdtRuta"), &again);

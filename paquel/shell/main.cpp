@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/qt_application.h"
 #include "paquel/packaging/paquel_core.h"
 #include "paquel/shell/frm_paquel.h"
 #include "paquel/shell/qt_paquel_dialogs.h"
@@ -53,8 +54,7 @@ int RunWindow(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Paquel");
-  QApplication::setApplicationDisplayName(QString::fromUtf8(paquel::kTituloAplicacion));
+  app::PrepareApplication(app, "Paquel");
   paquel::QtPaquelDialogs dialogs;
   paquel::TFrmPaquel window(platform::ExecutablePath(), dialogs);
   dialogs.SetParent(&window);

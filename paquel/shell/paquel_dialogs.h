@@ -17,8 +17,9 @@ class IPaquelDialogs {
   virtual void Error(const std::string& caption, const std::string& text) = 0;
   // The folder picker, starting at start; nullopt when cancelled.
   virtual std::optional<std::string> ElegirCarpeta(const std::string& start) = 0;
-  // Opens a text file with the desktop's default opener, without waiting.
-  virtual void AbrirArchivo(const std::string& path) = 0;
+  // Opens a text file with the desktop's default program, without waiting;
+  // false when none could be started.
+  virtual bool AbrirArchivo(const std::string& path) = 0;
 };
 
 }  // namespace paquel

@@ -1,31 +1,14 @@
 #include "paquel/shell/qt_paquel_dialogs.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <cstdlib>
-
-#include "platform/files.h"
-#include "platform/process.h"
+#include <QUrl>
 
 namespace paquel {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// A program of PATH by its name, as a full path; empty when none.
-std::string EnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (end > start && platform::FileExists(candidate)) return candidate;
-    start = end + 1;
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -53,13 +36,8 @@ std::optional<std::string> QtPaquelDialogs::ElegirCarpeta(const std::string& sta
   return folder.toStdString();
 }
 
-void QtPaquelDialogs::AbrirArchivo(const std::string& path) {
-  std::string opener = EnPath("xdg-open");
-  if (opener.empty()) {
-    const char* editor = std::getenv("EDITOR");
-    if (editor && *editor) opener = editor[0] == '/' ? std::string(editor) : EnPath(editor);
-  }
-  if (!opener.empty()) platform::StartDetached(opener, {path});
+bool QtPaquelDialogs::AbrirArchivo(const std::string& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
 }
 
 }  // namespace paquel

@@ -16,7 +16,7 @@ class QtPaquelDialogs : public IPaquelDialogs {
   bool PreguntaAdvertencia(const std::string& caption, const std::string& text) override;
   void Error(const std::string& caption, const std::string& text) override;
   std::optional<std::string> ElegirCarpeta(const std::string& start) override;
-  void AbrirArchivo(const std::string& path) override;
+  bool AbrirArchivo(const std::string& path) override;
 
  private:
   QWidget* parent_ = nullptr;

@@ -36,7 +36,7 @@ struct ShotDialogs : paquel::QtPaquelDialogs {
     });
     QtPaquelDialogs::Informacion(caption, text);
   }
-  void AbrirArchivo(const std::string&) override {}
+  bool AbrirArchivo(const std::string&) override { return true; }
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/qt_application.h"
 #include "platform/display.h"
 #include "platform/own_paths.h"
 #include "platform/process.h"
@@ -60,8 +61,7 @@ int RunWindow(int argc, char** argv) {
     return 1;
   }
   QApplication app(argc, argv);
-  QApplication::setApplicationName("Tornel");
-  QApplication::setApplicationDisplayName(QString::fromUtf8(tornel::kTituloAplicacion));
+  app::PrepareApplication(app, "Tornel");
   tornel::QtDialogs dialogs;
   tornel::TFrmGnConfc window(platform::ExecutablePath(), dialogs);
   dialogs.SetParent(&window);

@@ -1,0 +1,18 @@
+// The windows speak Spanish, Qt's own texts included: standard buttons
+// ("Aceptar", "Sí", "No"), folder pickers, the print dialog and the report
+// preview come from Qt, not from us. Both programs set up their application
+// object here, and so do the window tests, so that what a test sees is what
+// a user sees.
+#pragma once
+
+#include <QApplication>
+
+namespace app {
+
+// Names the application (no display name: Qt would append it to every
+// caption, and captions are specified exactly) and installs Qt's Spanish
+// translations. Answers false when they could not be found; the windows
+// then work with Qt's English texts.
+bool PrepareApplication(QApplication& application, const char* name);
+
+}  // namespace app

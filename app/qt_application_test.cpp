@@ -1,0 +1,51 @@
+#include "app/qt_application.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QMessageBox>
+
+#include "testsupport/modal.h"
+
+namespace app {
+namespace {
+
+// The texts of a box's buttons, as shown, and the box's caption.
+struct Seen {
+  QStringList buttons;
+  QString caption;
+};
+
+Seen Look(QWidget* box) {
+  Seen seen;
+  for (QAbstractButton* b : box->findChild<QDialogButtonBox*>()->buttons())
+    seen.buttons << b->text().remove('&');
+  seen.caption = box->windowTitle();
+  return seen;
+}
+
+TEST(PrepareApplication, StandardButtonsAndCaptionsAreSpanishAndExact) {
+  ASSERT_TRUE(PrepareApplication(*qApp, "pruebas"));  // as the programs do; twice is harmless
+  Seen question, information;
+  testsupport::WhenModal([&](QWidget* box) {
+    question = Look(box);
+    static_cast<QMessageBox*>(box)->done(QMessageBox::No);
+  });
+  QMessageBox::question(nullptr, "Empaquetador Proyectos", "¿Desea verlas?",
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  testsupport::WhenModal([&](QWidget* box) {
+    information = Look(box);
+    static_cast<QMessageBox*>(box)->accept();
+  });
+  QMessageBox::information(nullptr, "Organizador Archivos", "Se organizaron los archivos");
+
+  EXPECT_EQ(question.buttons, (QStringList{"Sí", "No"}));
+  EXPECT_EQ(information.buttons, QStringList{"Aceptar"});
+  // The caption is the text given, nothing appended.
+  EXPECT_EQ(question.caption, "Empaquetador Proyectos");
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+}
+
+}  // namespace
+}  // namespace app
