@@ -139,6 +139,22 @@ TEST(WriteFileAtomic, WritesInPlaceWhereNoFileMayBeCreated) {
   EXPECT_EQ(ListDirectory(dir).size(), 1u);
 }
 
+TEST(CopyFile, CopiesInPiecesCallingThePumpAndKeepsPermissions) {
+  TempDir t;
+  std::string big(3 * (1u << 20) + 123, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  const std::string from = t.Write("MGNABCDE.exe", big);
+  ::chmod(from.c_str(), 0750);
+  int pumps = 0;
+  ASSERT_TRUE(CopyFile(from, t.Path("destino.exe"), [&] { ++pumps; }));
+  EXPECT_EQ(ReadAll(t.Path("destino.exe")), big);
+  EXPECT_EQ(ModeOf(t.Path("destino.exe")), 0750u);
+  EXPECT_EQ(pumps, 4);
+  EXPECT_FALSE(CopyFile(t.Path("no-existe"), t.Path("otro"), [&] { ++pumps; }));
+  EXPECT_FALSE(FileExists(t.Path("otro")));
+  EXPECT_FALSE(CopyFile(t.path(), t.Path("carpeta")));  // a folder is no file to copy
+}
+
 TEST(FileAttributes, ReadOnlyAndNormal) {
   TempDir t;
   std::string f = t.Write("a.txt", "x");

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QToolButton>
+#include <QThread>
 #include <QTimer>
 #include <deque>
 
@@ -278,6 +279,50 @@ TEST_F(PaquelRuns, SingleProgramBoxesByNumberOfWarnings) {
     EXPECT_EQ(Find<QProgressBar>(w.get(), "PgbAvance")->value(),
               Find<QProgressBar>(w.get(), "PgbAvance")->maximum());
   }
+}
+
+TEST_F(PaquelRuns, TheWindowStaysLiveWhileTheArchiveIsWritten) {
+  Ini(Program(0), "INCLUWCF=0\r\n");
+  auto w = Open();
+  Find<QCheckBox>(w.get(), "ChkComprimir")->setChecked(true);
+  // A slow archive writer that, like the real one, pumps while it works.
+  int ticks = 0, ticks_while_archiving = 0;
+  std::string status_while_archiving;
+  bool stayed_open = false;
+  QTimer clock;
+  QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+  clock.start(5);
+  w->Core().escribir_archivo = [&](const std::string&, const std::vector<ZipEntry>&,
+                                    const ZipOptions& options) {
+    const int before = ticks;
+    for (int i = 0; i < 5; ++i) {
+      QThread::msleep(30);
+      options.pump();
+    }
+    ticks_while_archiving = ticks - before;
+    status_while_archiving = Find<QLabel>(w.get(), "LbInfo")->text().toStdString();
+    w->close();  // refused while the run works
+    stayed_open = w->isVisible();
+  };
+  w->SpbGenerarClick();
+  EXPECT_GE(ticks_while_archiving, 3);
+  EXPECT_EQ(status_while_archiving, "MGNABCDE -  Organizando y comprimiendo archivos");
+  EXPECT_TRUE(stayed_open);
+  EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(PaquelRuns, AReportThatCannotBeOpenedIsNamed) {
+  std::string parent = root_.MakeDir("masivo");
+  testsupport::BuildProgram(parent, testsupport::ProgramSpec{});
+  Ini(parent, "INCLUWCF=0\r\nEMPMASIVO=1\r\n");
+  dialogs_.opens = false;
+  auto w = Open();
+  w->SpbGenerarClick();
+  EXPECT_EQ(dialogs_.shown,
+            (std::vector<std::string>{"info|Empaquetador Proyectos|Se organizaron los archivos",
+                                      "info|Empaquetador Proyectos|No se pudo abrir el reporte con "
+                                      "el programa predeterminado. El reporte está en:\n" +
+                                          bin_ + "/Paquel.txt"}));
 }
 
 TEST_F(PaquelRuns, ErrorsGoToTheApplicationsErrorBox) {
