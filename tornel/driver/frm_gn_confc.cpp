@@ -318,6 +318,8 @@ void TFrmGnConfc::FormCreate() {
 void TFrmGnConfc::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   pgcMain->setCurrentWidget(tbsParams);
+  // Typing goes to the source folder from the start.
+  EdtRutFuen->setFocus();
   FormResize();
 }
 

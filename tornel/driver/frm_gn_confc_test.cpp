@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <ctime>
 #include <deque>
@@ -201,6 +202,9 @@ TEST_F(WindowTest, ARunFillsGridAndLogAndEnablesErroresOnErrors) {
   for (int r = 0; r < 2; ++r) codes << grid->model()->index(r, 0).data().toString();
   codes.sort();
   EXPECT_EQ(codes.join(","), "GGNAAA,GGNBBB");
+  // Each cell's tip is its whole text.
+  EXPECT_EQ(grid->model()->index(0, 4).data(Qt::ToolTipRole), grid->model()->index(0, 4).data());
+  EXPECT_FALSE(grid->model()->index(0, 4).data().toString().isEmpty());
   // The log shows the last build's output as it was written.
   QString log = Find<QPlainTextEdit>(w.get(), "MmoLogComp")->toPlainText();
   EXPECT_TRUE(log == "UMGNBBB.pas(3): error E2003: x\n" ||
@@ -212,6 +216,39 @@ TEST_F(WindowTest, ARunFillsGridAndLogAndEnablesErroresOnErrors) {
   EXPECT_EQ(grid->model()->rowCount(), 0);
   EXPECT_EQ(Find<QPlainTextEdit>(w.get(), "MmoLogComp")->toPlainText(), "");
   EXPECT_FALSE(Find<QPushButton>(w.get(), "BitBtnErrores")->isEnabled());
+}
+
+TEST_F(WindowTest, GridAndLogFollowAQuickRunAsItGoes) {
+  WritePair("GNAAA");
+  WritePair("GNBBB");
+  root_.Write("src/GN/CGNAAA/CGNAAA.dproj.salida", "compilado CGNAAA\r\n");
+  auto w = Open();
+  Find<QLineEdit>(w.get(), "EdtRutFuen")->setText(QString::fromStdString(root_.Path("src")));
+  auto* grid = Find<QTableView>(w.get(), "DBGrdGnConfc");
+  auto* log = Find<QPlainTextEdit>(w.get(), "MmoLogComp");
+  // What the window shows each time it gets to process events during the run.
+  std::vector<std::pair<int, std::string>> seen;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (w->Core().EnEjecucion())
+      seen.emplace_back(grid->model()->rowCount(), log->toPlainText().toStdString());
+  });
+  look.start(0);
+  w->BitBtnAceptarClick();
+  look.stop();
+  const bool rows_shown = std::any_of(seen.begin(), seen.end(), [](const auto& s) { return s.first == 2; });
+  const bool log_shown = std::any_of(seen.begin(), seen.end(),
+                                     [](const auto& s) { return s.second == "compilado CGNAAA\n"; });
+  EXPECT_TRUE(rows_shown);
+  EXPECT_TRUE(log_shown);
+}
+
+TEST_F(WindowTest, TheSourceFolderHasTheFocusAtStart) {
+  auto w = Open();
+  w->activateWindow();
+  QApplication::setActiveWindow(w.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  EXPECT_EQ(QApplication::focusWidget(), Find<QLineEdit>(w.get(), "EdtRutFuen"));
 }
 
 TEST_F(WindowTest, FilterQuestionDecidesWhetherTheFilterApplies) {

@@ -36,7 +36,8 @@ std::string MemTableModel::StoredText(int row, size_t field) const {
 
 QVariant MemTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= table_.RecordCount()) return {};
-  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+  // The tip shows a cell whole where its column cuts it.
+  if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole) return {};
   const Column& column = columns_[static_cast<size_t>(index.column())];
   std::string text = StoredText(index.row(), field_index_[static_cast<size_t>(index.column())]);
   auto display = display_.find(column.field);

@@ -135,6 +135,8 @@ void TornelCore::CompilarProyecto(const std::string& dproj_path, const std::stri
     return;
   }
   ValidarErroresCompilacion(program_name, MmoLogComp.Text());
+  // The next build clears the log: a window shows this one's output first.
+  if (hooks_.pump) hooks_.pump();
 }
 
 void TornelCore::EjecutarEmpaquetador(const std::string& pStDirectorio) {
@@ -164,8 +166,12 @@ ProgressScope TornelCore::IniciarProgreso(int count, const std::string& message)
   return progress;
 }
 
+// Every stage reports each project here as it finishes: the place to let a
+// window show the row and the log of a project whose build was too quick to
+// pump on its own.
 void TornelCore::Estado(const std::string& line) const {
   if (hooks_.status) hooks_.status(line);
+  if (hooks_.pump) hooks_.pump();
 }
 
 std::string TornelCore::UltimoError() const {

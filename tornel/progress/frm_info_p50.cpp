@@ -315,6 +315,8 @@ void TFrmInfoP50::ActualizarTiempoTranscurrido() {
 // painted at once.
 void TFrmInfoP50::ShowText(QLabel* label, const QString& text) {
   label->setText(text);
+  // The labels are of fixed width: a long name is read whole in the tip.
+  label->setToolTip(text);
   label->repaint();
 }
 

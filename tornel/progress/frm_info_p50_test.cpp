@@ -85,8 +85,11 @@ TEST(TFrmInfoP50, InicializarWithResetClearsWhatTheLastLoopLeft) {
   EXPECT_FALSE(Button(w, "BSalir")->isEnabled());
   EXPECT_TRUE(Button(w, "BDetenerProceso")->isEnabled());
 
-  w.NombreItemActual("Proyecto A");
-  EXPECT_EQ(Text(w, "LNombreItemActual"), "Proyecto A");
+  // A name longer than the label is read whole in its tip.
+  const std::string largo = "Compilando Proyecto: GGNPLANI " + std::string(120, 'x');
+  w.NombreItemActual(largo);
+  EXPECT_EQ(Text(w, "LNombreItemActual"), largo);
+  EXPECT_EQ(w.findChild<QLabel*>("LNombreItemActual")->toolTip().toStdString(), largo);
   EXPECT_EQ(Text(w, "LItemActual"), "1 de 5");
 }
 
