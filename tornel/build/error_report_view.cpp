@@ -4,7 +4,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPageSize>
@@ -177,8 +179,14 @@ struct ErrorReportView::Pagination {
 };
 
 ErrorReportView::ErrorReportView(const MemTable& CdsErrores, QString title)
-    : ask_save_path([](const QString& caption, const QString& filter) {
-        return QFileDialog::getSaveFileName(QApplication::activeModalWidget(), caption, QString(), filter);
+    : ask_save_path([](const QString& caption, const QString& filter, const QString& suggested) {
+        QFileDialog dialog(QApplication::activeModalWidget(), caption, QString(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QFileInfo(suggested).suffix());
+        dialog.selectFile(suggested);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().first()
+                   : QString();
       }),
       show_error([](const QString& caption, const QString& message) {
         QMessageBox::critical(QApplication::activeModalWidget(), caption, message);
@@ -351,18 +359,32 @@ void ErrorReportView::AddExportActions(QPrintPreviewDialog* dialog) {
   }
   bar->addSeparator();
   QObject::connect(bar->addAction(QStringLiteral("Exportar a PDF…")), &QAction::triggered, dialog, [this] {
-    Export(QStringLiteral("Exportar a PDF"), QStringLiteral("Archivos PDF (*.pdf)"), &ErrorReportView::ExportPdf);
+    Export(QStringLiteral("Exportar a PDF"), QStringLiteral("Archivos PDF (*.pdf)"),
+           QStringLiteral(".pdf"), &ErrorReportView::ExportPdf);
   });
   QObject::connect(bar->addAction(QStringLiteral("Exportar a texto…")), &QAction::triggered, dialog, [this] {
     Export(QStringLiteral("Exportar a texto"), QStringLiteral("Archivos de texto (*.txt)"),
-           &ErrorReportView::ExportText);
+           QStringLiteral(".txt"), &ErrorReportView::ExportText);
   });
 }
 
-void ErrorReportView::Export(const QString& caption, const QString& filter,
+namespace {
+
+// The folder of the last export in this session, where the next is offered.
+QString& LastExportFolder() {
+  static QString folder = QDir::homePath();
+  return folder;
+}
+
+}  // namespace
+
+void ErrorReportView::Export(const QString& caption, const QString& filter, const QString& extension,
                              void (ErrorReportView::*write)(const std::string&) const) {
-  const QString path = ask_save_path(caption, filter);
+  QString path = ask_save_path(caption, filter,
+                               QDir(LastExportFolder()).filePath("Reporte de Errores" + extension));
   if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += extension;
+  LastExportFolder() = QFileInfo(path).absolutePath();
   try {
     (this->*write)(path.toStdString());
   } catch (const std::exception& e) {

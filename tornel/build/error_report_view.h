@@ -60,8 +60,11 @@ class ErrorReportView {
   // the title, with export actions added to its toolbar.
   void ShowPreview(QWidget* parent);
 
-  // Where an export goes (empty: cancelled); the file dialog unless replaced.
-  std::function<QString(const QString& caption, const QString& filter)> ask_save_path;
+  // Where an export goes (empty: cancelled), offering suggested ("Reporte de
+  // Errores" with the export's extension, in the folder used last); the file
+  // dialog unless replaced. A name typed without an extension gets it.
+  std::function<QString(const QString& caption, const QString& filter, const QString& suggested)>
+      ask_save_path;
   // How a failed export is told; an error box unless replaced.
   std::function<void(const QString& caption, const QString& message)> show_error;
 
@@ -70,7 +73,7 @@ class ErrorReportView {
 
   Pagination Paginate(QPagedPaintDevice* device) const;
   void AddExportActions(QPrintPreviewDialog* dialog);
-  void Export(const QString& caption, const QString& filter,
+  void Export(const QString& caption, const QString& filter, const QString& extension,
               void (ErrorReportView::*write)(const std::string&) const);
 
   const MemTable& table_;

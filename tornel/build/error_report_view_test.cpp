@@ -407,7 +407,7 @@ void AnswerPreview(ErrorReportView& view, PreviewSeen& seen, const testsupport::
           }
         }
         for (std::string name : {"preview.txt", "falta/preview.txt", "", "preview.pdf"}) {
-          view.ask_save_path = [&dir, name](const QString&, const QString&) {
+          view.ask_save_path = [&dir, name](const QString&, const QString&, const QString&) {
             return name.empty() ? QString() : QString::fromStdString(dir.Path(name));
           };
           QAction* action = actions[name.ends_with(".pdf") ? "Exportar a PDF…" : "Exportar a texto…"];
@@ -455,6 +455,35 @@ TEST_F(ReportTest, PreviewIsModalCaptionedAndPreparedAfreshEachTime) {
   EXPECT_THAT(testsupport::ReadAll(dir.Path("preview.txt")), HasSubstr("MGNABC  primera fila\nFila 001\n"));
   EXPECT_THAT(Poppler("pdfinfo", {dir.Path("preview.pdf")}),
               HasSubstr("Pages:           " + std::to_string(second.pages) + "\n"));
+}
+
+TEST_F(ReportTest, ExportsOfferTheReportsNameInTheLastFolderAndAddTheExtension) {
+  AddRow(table, TextoFilaError("MGNABC", "una fila"));
+  ErrorReportView view(table, kTitle);
+  std::vector<std::string> offered;
+  testsupport::WhenModal([&](QWidget* widget) {
+    std::map<QString, QAction*> actions;
+    for (QAction* action : widget->findChild<QToolBar*>()->actions()) actions[action->text()] = action;
+    // The PDF is typed without an extension, in a folder of the user's.
+    view.ask_save_path = [&](const QString&, const QString&, const QString& suggested) {
+      offered.push_back(suggested.toStdString());
+      return QString::fromStdString(dir.Path("informes/errores"));
+    };
+    actions["Exportar a PDF…"]->trigger();
+    view.ask_save_path = [&](const QString&, const QString&, const QString& suggested) {
+      offered.push_back(suggested.toStdString());
+      return suggested;
+    };
+    actions["Exportar a texto…"]->trigger();
+    static_cast<QDialog*>(widget)->reject();
+  }, 60000);
+  dir.MakeDir("informes");
+  view.ShowPreview(nullptr);
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_TRUE(offered[0].ends_with("/Reporte de Errores.pdf")) << offered[0];
+  EXPECT_EQ(offered[1], dir.Path("informes/Reporte de Errores.txt"));
+  EXPECT_THAT(Poppler("pdfinfo", {dir.Path("informes/errores.pdf")}), HasSubstr("Pages:"));
+  EXPECT_EQ(testsupport::ReadAll(dir.Path("informes/Reporte de Errores.txt")), "MGNABC  una fila\n");
 }
 
 }  // namespace
