@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QMessageBox>
 
+#include "app/qt_boxes.h"
 #include "testsupport/modal.h"
 
 namespace app {
@@ -45,6 +46,23 @@ TEST(PrepareApplication, StandardButtonsAndCaptionsAreSpanishAndExact) {
   // The caption is the text given, nothing appended.
   EXPECT_EQ(question.caption, "Empaquetador Proyectos");
   EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+}
+
+TEST(ShowBox, IsAsWideAsItsCaptionAndAnswersTheButton) {
+  const QString caption = "MORVEL HCM - Generales - Utilitario de compilación Masiva Morvel HCM";
+  int width = 0, caption_width = 0;
+  QString title;
+  testsupport::WhenModal([&](QWidget* box) {
+    width = box->width();
+    caption_width = box->fontMetrics().horizontalAdvance(caption);
+    title = box->windowTitle();
+    static_cast<QMessageBox*>(box)->done(QMessageBox::Yes);
+  });
+  EXPECT_EQ(ShowBox(nullptr, QMessageBox::Question, caption, "¿Aplicar?",
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No),
+            QMessageBox::Yes);
+  EXPECT_EQ(title, caption);
+  EXPECT_GT(width, caption_width);
 }
 
 }  // namespace

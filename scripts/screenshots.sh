@@ -9,7 +9,7 @@ OUT="${1:-$ROOT/screenshots}"
 
 "$ROOT/scripts/setup.sh"
 missing=()
-for pkg in xvfb xauth; do
+for pkg in xvfb xauth openbox; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
 done
 if ((${#missing[@]})); then
@@ -20,8 +20,13 @@ fi
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON >/dev/null
 cmake --build "$BUILD" --target tornel_screenshots paquel_screenshots
 mkdir -p "$OUT"
+# A window manager draws the title bars, so the screen shots show captions as
+# users read them.
 ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1280x900x24" "$BUILD/tornel/driver/tornel_screenshots" "$OUT"
-ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1280x900x24" "$BUILD/paquel/packaging/paquel_screenshots" "$OUT"
+  xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
+    openbox >/dev/null 2>&1 & wm=$!
+    sleep 1
+    "$1/tornel/driver/tornel_screenshots" "$2"
+    "$1/paquel/packaging/paquel_screenshots" "$2"
+    kill $wm' _ "$BUILD" "$OUT"
 echo "Screenshots in $OUT"

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libpcre2-dev libpugixml-dev
   libgtest-dev libgmock-dev
-  qt6-base-dev fonts-dejavu-core fonts-liberation2
+  qt6-base-dev qt6-translations-l10n fonts-dejavu-core fonts-liberation2
   poppler-utils
   libdeflate-dev zlib1g-dev
   zip unzip libarchive-tools python3 python3-pefile

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "app/qt_boxes.h"
+
 namespace paquel {
 namespace {
 
@@ -13,21 +15,20 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 void QtPaquelDialogs::Informacion(const std::string& caption, const std::string& text) {
-  QMessageBox::information(parent_, Q(caption), Q(text));
+  app::ShowBox(parent_, QMessageBox::Information, Q(caption), Q(text));
 }
 
 void QtPaquelDialogs::Advertencia(const std::string& caption, const std::string& text) {
-  QMessageBox::warning(parent_, Q(caption), Q(text));
+  app::ShowBox(parent_, QMessageBox::Warning, Q(caption), Q(text));
 }
 
 bool QtPaquelDialogs::PreguntaAdvertencia(const std::string& caption, const std::string& text) {
-  QMessageBox box(QMessageBox::Warning, Q(caption), Q(text), QMessageBox::Yes | QMessageBox::No,
-                  parent_);
-  return box.exec() == QMessageBox::Yes;
+  return app::ShowBox(parent_, QMessageBox::Warning, Q(caption), Q(text),
+                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void QtPaquelDialogs::Error(const std::string& caption, const std::string& text) {
-  QMessageBox::critical(parent_, Q(caption), Q(text));
+  app::ShowBox(parent_, QMessageBox::Critical, Q(caption), Q(text));
 }
 
 std::optional<std::string> QtPaquelDialogs::ElegirCarpeta(const std::string& start) {

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/qt_boxes.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "tornel/build/error_report.h"
@@ -189,7 +190,7 @@ ErrorReportView::ErrorReportView(const MemTable& CdsErrores, QString title)
                    : QString();
       }),
       show_error([](const QString& caption, const QString& message) {
-        QMessageBox::critical(QApplication::activeModalWidget(), caption, message);
+        app::ShowBox(QApplication::activeModalWidget(), QMessageBox::Critical, caption, message);
       }),
       table_(CdsErrores),
       title_(std::move(title)),

@@ -3,23 +3,26 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "app/qt_boxes.h"
+
 namespace tornel {
 
 const char* const kTituloAplicacion = "Utilitario de compilación Masiva Morvel HCM";
 
 void QtDialogs::ShowError(const std::string& text) {
-  QMessageBox::critical(parent_, QString::fromUtf8(kTituloAplicacion), QString::fromStdString(text));
+  app::ShowBox(parent_, QMessageBox::Critical, QString::fromUtf8(kTituloAplicacion),
+               QString::fromStdString(text));
 }
 
 void QtDialogs::ShowInformation(const std::string& text) {
-  QMessageBox::information(parent_, QString::fromUtf8(kTituloAplicacion),
-                           QString::fromStdString(text));
+  app::ShowBox(parent_, QMessageBox::Information, QString::fromUtf8(kTituloAplicacion),
+               QString::fromStdString(text));
 }
 
 bool QtDialogs::AskYesNo(const std::string& caption, const std::string& text) {
-  return QMessageBox::question(parent_, QString::fromStdString(caption),
-                               QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::No) == QMessageBox::Yes;
+  return app::ShowBox(parent_, QMessageBox::Question, QString::fromStdString(caption),
+                      QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No,
+                      QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<std::string> QtDialogs::PickFolder(const std::string& title,

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPixmap>
 #include <QPrintPreviewDialog>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/qt_application.h"
 #include "testsupport/dproj_fixture.h"
 #include "testsupport/fake_tools.h"
 #include "testsupport/temp_dir.h"
@@ -31,6 +33,15 @@ QString g_out;
 void Save(QWidget* w, const char* name) {
   QApplication::processEvents();
   QPixmap shot = w->window()->grab();
+  QString path = g_out + "/" + name + ".png";
+  std::printf("%s %s\n", shot.save(path) ? "wrote" : "FAILED", path.toUtf8().constData());
+}
+
+// The whole screen, with the window manager's title bars: what a caption
+// really reads like.
+void SaveScreen(const char* name) {
+  QApplication::processEvents();
+  QPixmap shot = QApplication::primaryScreen()->grabWindow(0);
   QString path = g_out + "/" + name + ".png";
   std::printf("%s %s\n", shot.save(path) ? "wrote" : "FAILED", path.toUtf8().constData());
 }
@@ -55,6 +66,7 @@ void WhenVisible(const char* class_name, std::function<void(QWidget*)> f) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  app::PrepareApplication(app, "Tornel");
   g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
 
   // A small source tree, a build script that takes its time and prints like
@@ -107,10 +119,24 @@ int main(int argc, char** argv) {
     static_cast<QDialog*>(w)->reject();
   });
   window.btnFiltFntsClick();
-  window.Core().FSlFiltProj.clear();
+
+  // The filter question of a run, in Spanish with its caption on screen;
+  // answered No, so the run builds every pair.
+  WhenVisible("QMessageBox", [](QWidget* w) {
+    SaveScreen("pregunta");
+    static_cast<QMessageBox*>(w)->done(QMessageBox::No);
+    // Then the run's summary box.
+    QTimer::singleShot(500, [] {
+      WhenVisible("QMessageBox", [](QWidget* box) {
+        Save(box, "resumen");
+        static_cast<QDialog*>(box)->accept();
+      });
+    });
+  });
 
   // During the builds (the log shows a build's output, and the second pair
-  // is under way): the progress window, then the main window.
+  // is under way): the progress window, then the main window with the grid
+  // filled.
   auto* during = new QTimer(&app);
   QObject::connect(during, &QTimer::timeout, [during, &window] {
     if (!window.findChild<QPlainTextEdit*>("MmoLogComp")->toPlainText().contains("UDatos")) return;
@@ -125,12 +151,8 @@ int main(int argc, char** argv) {
     }
   });
   during->start(20);
-  // The summary box of the run, then the report preview.
-  WhenVisible("QMessageBox", [](QWidget* w) {
-    Save(w, "resumen");
-    static_cast<QDialog*>(w)->accept();
-  });
   window.BitBtnAceptarClick();
+  window.Core().FSlFiltProj.clear();
   Save(&window, "main_despues");
   WhenVisible("QPrintPreviewDialog", [](QWidget* w) {
     w->resize(900, 760);
