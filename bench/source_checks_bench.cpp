@@ -10,7 +10,7 @@
 
 #include "paquel/checks/program_file.h"
 #include "paquel/checks/source_checks.h"
-#include "paquel/packaging/pq_string_list.h"
+#include "paquel/checks/pq_string_list.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
 #include "platform/path_resolve.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/delimited_text.h"
-#include "tornel/build/error_detection.h"
+#include "tornel/compile/error_detection.h"
 #include "tornel/projectfile/inf_version.h"
 #include "tornel/projectfile/key_list.h"
 

@@ -26,7 +26,7 @@ ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=xcb \
   xvfb-run -a -s "-screen 0 1280x900x24" bash -c '
     openbox >/dev/null 2>&1 & wm=$!
     sleep 1
-    "$1/tornel/driver/tornel_screenshots" "$2"
-    "$1/paquel/packaging/paquel_screenshots" "$2"
+    "$1/tornel/window/tornel_screenshots" "$2"
+    "$1/paquel/shell/paquel_screenshots" "$2"
     kill $wm' _ "$BUILD" "$OUT"
 echo "Screenshots in $OUT"

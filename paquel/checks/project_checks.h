@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "paquel/checks/check_error.h"
-#include "paquel/packaging/pq_string_list.h"
+#include "paquel/checks/pq_string_list.h"
 
 namespace paquel {
 

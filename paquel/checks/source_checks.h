@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "paquel/checks/source_state.h"
-#include "paquel/packaging/pq_string_list.h"
+#include "paquel/checks/pq_string_list.h"
 #include "platform/regex.h"
 
 namespace paquel {

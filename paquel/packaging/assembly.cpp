@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/paquel_ini.h"
 #include "paquel/checks/project_checks.h"
 #include "paquel/packaging/paquel_core.h"
 #include "paquel/packaging/zip_writer.h"
@@ -63,29 +64,9 @@ void Listar(const std::string& root, const std::string& relative, Listado& out,
 
 }  // namespace
 
-void PaquelCore::GenerarRutaDestino(const std::string& pStModulo, const std::string& pStRutaDestino,
-                                    std::string& pStVarSdmlD, std::string& pStVarServD,
-                                    bool pBoSoloSdml) {
-  const std::string d = platform::ExcludeTrailingPathDelimiter(pStRutaDestino);
-  if (platform::UpperCase(pStModulo) == "GN") {
-    pStVarSdmlD = d + "/Ggen/Bin1";
-    if (!pBoSoloSdml) pStVarServD = d + "/Servidores/Ggen/Bin";
-  } else {
-    pStVarSdmlD = d + "/Rivu/" + pStModulo + "/bin1";
-    if (!pBoSoloSdml) pStVarServD = d + "/Servidores/Rivu/" + pStModulo + "/bin";
-  }
-}
-
-// The version is read from the client program file itself: no copy is made
-// beside it, so nothing there can be overwritten or deleted.
-std::string PaquelCore::ObtenerVersionSdml(const std::string& sin_extension) {
-  auto version = platform::ReadPeVersion(platform::ResolveCase(sin_extension + ".sdml"));
-  return version ? platform::VersionText(version->file) : std::string();
-}
-
 void PaquelCore::CopiarDirectorio(const std::string& pStDirOrigen,
                                   const std::string& pStDirDestino) const {
-  platform::CopyDirectoryTree(pStDirOrigen, pStDirDestino, hooks_.pump);
+  platform::CopyDirectoryTree(pStDirOrigen, pStDirDestino, hooks_.run.pump);
 }
 
 void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
@@ -102,8 +83,8 @@ void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
   }
   const std::string destino_exe = platform::JoinPath(p.destino_serv, p.servidor + ".exe");
   const std::string destino_sdml = platform::JoinPath(p.destino_sdml, p.cliente + ".sdml");
-  platform::CopyFile(p.exe, destino_exe, hooks_.pump);
-  platform::CopyFile(p.sdml, destino_sdml, hooks_.pump);
+  platform::CopyFile(p.exe, destino_exe, hooks_.run.pump);
+  platform::CopyFile(p.sdml, destino_sdml, hooks_.run.pump);
 
   auto version = platform::ReadPeVersion(p.exe);
   const std::string version_servidor = version ? platform::VersionText(version->file) : "";
@@ -113,18 +94,18 @@ void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
   if (platform::FileExists(host)) {
     std::string folder = platform::ReplaceAll(platform::ExtractFileDir(destino_exe), "Servidores",
                                               "ServsMS", false);
-    CopiarA(host, platform::JoinPath(folder, p.servidor + "S.exe"), hooks_.pump);
+    CopiarA(host, platform::JoinPath(folder, p.servidor + "S.exe"), hooks_.run.pump);
   }
 
   if (FIniFile.SectionExists(p.servidor)) {
     const size_t count = FIniFile.ReadSection(p.servidor).size();
     for (size_t i = 0; i < count; ++i) {
-      const std::string n = FIniFile.ReadString(p.servidor, "Nomb" + std::to_string(i), "");
+      const std::string n = FIniFile.ReadString(p.servidor, app::paquel_ini::kNomb + std::to_string(i), "");
       std::string target = ReplaceFirstText(destino_sdml, p.cliente + ".sdml", n + ".sdml");
       std::string modulo_n = n.size() > 1 ? n.substr(1, 2) : std::string();
       target = ReplaceFirstText(target, "/" + p.modulo + "/", "/" + modulo_n + "/");
       if (platform::FileExists(target)) platform::DeleteFile(target);
-      CopiarA(p.sdml, target, hooks_.pump);
+      CopiarA(p.sdml, target, hooks_.run.pump);
     }
   }
 
@@ -132,20 +113,20 @@ void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
     const std::string w = platform::JoinPath(platform::JoinPath(p.carpeta, p.servidor), p.servidor + "Service");
     const std::string s = p.servidor;
     platform::CopyFile(platform::ResolveCase(platform::JoinPath(w, s + "WCF/" + s + ".svc")),
-                       platform::JoinPath(e1, s + ".svc"), hooks_.pump);
+                       platform::JoinPath(e1, s + ".svc"), hooks_.run.pump);
     platform::CopyFile(platform::ResolveCase(platform::JoinPath(w, s + "WCF/bin/Release/" + s + "WCF.dll")),
-                       platform::JoinPath(e2, s + "WCF.dll"), hooks_.pump);
+                       platform::JoinPath(e2, s + "WCF.dll"), hooks_.run.pump);
     platform::CopyFile(platform::ResolveCase(platform::JoinPath(w, s + "BD/bin/Release/" + s + "BD.dll")),
-                       platform::JoinPath(p.destino_sdml, s + "BD.dll.sdml"), hooks_.pump);
+                       platform::JoinPath(p.destino_sdml, s + "BD.dll.sdml"), hooks_.run.pump);
   }
 
   bool comprimido = false;
   Listado listado;
   if (ChkComprimir) {
     std::set<std::pair<uint64_t, uint64_t>> visited;
-    Listar(d, "", listado, visited, hooks_.pump);
+    Listar(d, "", listado, visited, hooks_.run.pump);
     ZipOptions opciones;
-    opciones.pump = hooks_.pump;
+    opciones.pump = hooks_.run.pump;
     escribir_archivo(d + "/G" + p.codigo + "_V" + version_servidor + ".zip", listado.entradas,
                      opciones);
     comprimido = true;
@@ -153,7 +134,7 @@ void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
   if (ChkBorrar && comprimido) {
     for (const std::string& archivo : listado.archivos) {
       platform::DeleteFile(archivo);
-      Bombear();
+      hooks_.run.Pump();
     }
   }
 

@@ -5,6 +5,7 @@
 #include "paquel/checks/program_file.h"
 #include "paquel/checks/project_checks.h"
 #include "paquel/checks/source_checks.h"
+#include "paquel/checks/structure_checks.h"
 #include "paquel/packaging/paquel_core.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
@@ -13,40 +14,6 @@
 #include "platform/strings.h"
 
 namespace paquel {
-
-PaquelCore::PaquelCore(std::string ini_path, Hooks hooks)
-    : FIniFile(std::move(ini_path)), hooks_(std::move(hooks)) {
-  PaquelSettings s = LeerConfiguracion(FIniFile);
-  EdtRuta = s.RUTAPROG;
-  EdtRutaDestino = s.RUTADEST;
-  ChkConexiones = s.VERFCONN;
-  ChkBorrar = s.DELDCOMP;
-  ChkIncluirWCF = s.INCLUWCF;
-  gBoSugerirNomb = s.SUGNOMB;
-  gStRutaRepositorio = s.DIRREPO;
-  ChkMoverCarpeta = s.MOVFUENTE;
-  ChkEmpMasiva = s.EMPMASIVO;
-  ChkComprimir = s.COMPRIMIR;
-}
-
-void PaquelCore::Avanzar(const std::string& text) {
-  if (hooks_.avanzar) hooks_.avanzar(text);
-  Estado(text);
-}
-
-void PaquelCore::Estado(const std::string& line) const {
-  if (hooks_.status) hooks_.status(line);
-}
-
-void PaquelCore::Bombear() const {
-  if (hooks_.pump) hooks_.pump();
-}
-
-void PaquelCore::EscribirReporte(const std::vector<std::string>& lineas, const std::string& path) {
-  std::string text;
-  for (const std::string& line : lineas) text += line + "\r\n";
-  platform::WriteFileAtomic(path, text);
-}
 
 PaquelCore::Resultado PaquelCore::SpbGenerarClick() {
   Resultado resultado;
@@ -78,12 +45,12 @@ PaquelCore::Resultado PaquelCore::SpbGenerarClick() {
     const ValidadorFuentes*& v;
     ~Reset() { v = nullptr; }
   } reset{validador_};
-  for (const std::string& carpeta : carpetas) ProcesarPrograma(carpeta, resultado);
+  for (const std::string& carpeta : carpetas) ProcessProgram(carpeta, resultado);
   if (hooks_.barra) hooks_.barra(maximo, maximo);
   return resultado;
 }
 
-void PaquelCore::ProcesarPrograma(const std::string& carpeta, Resultado& resultado) {
+void PaquelCore::ProcessProgram(const std::string& carpeta, Resultado& resultado) {
   TPqStringList mensajes;
   estado = EstadoFuentes();
   Programa p;
@@ -94,21 +61,25 @@ void PaquelCore::ProcesarPrograma(const std::string& carpeta, Resultado& resulta
   };
   ++resultado.programas;
   try {
-    if (!ValidarEstructura(carpeta, p, mensajes)) {
+    const StructureCheck check{carpeta, EdtRutaDestino, ChkEmpMasiva, ChkIncluirWCF};
+    if (!ValidarEstructura(check, FIniFile, p, estado.gBoSoloServ, mensajes,
+                           [this](const std::string& text) { Avanzar(text); })) {
       --resultado.programas;
-      Estado(carpeta + ": omitida, no es la carpeta de un programa");
+      hooks_.run.Status(carpeta + ": omitida, no es la carpeta de un programa");
       return;
     }
+    gStNomPrograma = p.codigo;
     if (ChkConexiones) ValidarFuentes(p, mensajes);
     ValidarPropiedadesProyecto({p.carpeta, p.codigo, estado.gBoSoloServ, ChkPackage});
     OrganizarArchivos(p, mensajes);
     const int advertencias = mensajes.Count();
     if (ChkEmpMasiva && mensajes.Empty()) mensajes.Add("Se organizaron los archivos con exito");
-    Estado(p.servidor + ": correcto" +
+    hooks_.run.Status(p.servidor + ": correcto" +
            (advertencias ? ", " + std::to_string(advertencias) + " advertencias" : std::string()));
   } catch (const std::exception& e) {
     ++resultado.fallidos;
-    Estado((p.servidor.empty() ? carpeta : p.servidor) + ": error: " + e.what());
+    gStNomPrograma = p.codigo;
+    hooks_.run.Status((p.servidor.empty() ? carpeta : p.servidor) + ": error: " + e.what());
     if (!ChkEmpMasiva && !gBoEjecParams) {
       // Interactive single mode: the error leaves the run and is shown alone.
       recoger();
@@ -130,7 +101,7 @@ void PaquelCore::ValidarFuentes(const Programa& p, TPqStringList& mensajes) {
   });
   const ValidadorFuentes& v = *validador_;
   for (const std::string& f : archivos) {
-    Bombear();
+    hooks_.run.Pump();
     const std::string nombre = platform::ExtractFileName(f);
     if (nombre == "URERRLQ2.pas")
       mensajes.Add(

@@ -15,7 +15,8 @@
 #include <QToolButton>
 
 #include "app/command_line.h"
-#include "paquel/shell/paquel_settings.h"
+#include "paquel/packaging/paquel_settings.h"
+#include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
 #include "platform/pe_version.h"
@@ -41,7 +42,7 @@ std::string Unir(const std::vector<std::string>& lineas) {
 
 }  // namespace
 
-TFrmPaquel::TFrmPaquel(std::string exe_path, IPaquelDialogs& dialogs)
+TFrmPaquel::TFrmPaquel(std::string exe_path, app::IDialogs& dialogs)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
@@ -122,13 +123,14 @@ TFrmPaquel::TFrmPaquel(std::string exe_path, IPaquelDialogs& dialogs)
   qApp->installEventFilter(this);
 
   PaquelCore::Hooks hooks;
+  hooks.run.dialogs = &dialogs_;
   hooks.avanzar = [this](const std::string& text) { AvanzarProgreso(text); };
   hooks.barra = [this](int maximum, int position) {
     PgbAvance->setRange(0, std::max(1, maximum));
     PgbAvance->setValue(position);
     QCoreApplication::processEvents();
   };
-  hooks.pump = [] { QCoreApplication::processEvents(); };
+  hooks.run.pump = [] { QCoreApplication::processEvents(); };
   core_ = std::make_unique<PaquelCore>(platform::ChangeFileExt(exe_path_, ".ini"), hooks);
   FormCreate();
   connect(EdtRuta, &QLineEdit::textChanged, this, &TFrmPaquel::EdtRutaChange);
@@ -258,14 +260,14 @@ void TFrmPaquel::SugerirDestino() {
 void TFrmPaquel::EdtRutaExit() { SugerirDestino(); }
 
 void TFrmPaquel::BitBtn1Click() {
-  if (auto folder = dialogs_.ElegirCarpeta(EdtRuta->text().toStdString())) {
+  if (auto folder = dialogs_.PickFolder("", EdtRuta->text().toStdString())) {
     EdtRuta->setText(Q(*folder));
     SugerirDestino();
   }
 }
 
 void TFrmPaquel::BitBtn2Click() {
-  if (auto folder = dialogs_.ElegirCarpeta(EdtRutaDestino->text().toStdString()))
+  if (auto folder = dialogs_.PickFolder("", EdtRutaDestino->text().toStdString()))
     EdtRutaDestino->setText(Q(*folder));
 }
 
@@ -275,7 +277,7 @@ void TFrmPaquel::ChkMoverCarpetaClick(bool checked) {
     return;
   }
   if (core_->gStRutaRepositorio.empty())
-    if (auto folder = dialogs_.ElegirCarpeta("")) core_->gStRutaRepositorio = *folder;
+    if (auto folder = dialogs_.PickFolder("", "")) core_->gStRutaRepositorio = *folder;
 }
 
 void TFrmPaquel::AvanzarProgreso(const std::string& text) {
@@ -311,26 +313,27 @@ void TFrmPaquel::Reportar(PaquelCore::Resultado& r) {
       dialogs_.Error(kTituloAplicacion, e.what());
       return;
     }
-    if (!dialogs_.AbrirArchivo(reporte))
-      dialogs_.Informacion(kEmpaquetador,
+    if (!dialogs_.OpenFile(reporte))
+      dialogs_.Information(kEmpaquetador,
                            "No se pudo abrir el reporte con el programa predeterminado. "
                            "El reporte está en:\n" + reporte);
   };
   if (core_->ChkEmpMasiva) {
-    dialogs_.Informacion(kEmpaquetador, "Se organizaron los archivos");
+    dialogs_.Information(kEmpaquetador, "Se organizaron los archivos");
     escribir_y_abrir();
   } else if (lineas.empty()) {
     lineas.push_back("Se organizaron los archivos con exito");
-    dialogs_.Informacion(kEmpaquetador, Unir(lineas));
+    dialogs_.Information(kEmpaquetador, Unir(lineas));
   } else if (lineas.size() <= 3) {
     std::string text = Unir(lineas);
     size_t b = 0, e = text.size();
     while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
     while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
     lineas = {"Se organizaron los archivos con Advertencias: ", text.substr(b, e - b)};
-    dialogs_.Advertencia(kEmpaquetador, Unir(lineas));
-  } else if (dialogs_.PreguntaAdvertencia(
-                 kEmpaquetador, "Se organizaron los archivos con Advertencias, Desea Verlas ?")) {
+    dialogs_.Warning(kEmpaquetador, Unir(lineas));
+  } else if (dialogs_.AskYesNo(kEmpaquetador,
+                               "Se organizaron los archivos con Advertencias, Desea Verlas ?",
+                               app::IDialogs::QuestionIcon::kWarning)) {
     escribir_y_abrir();
   }
 }

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "paquel/packaging/paquel_core.h"
-#include "paquel/shell/paquel_dialogs.h"
+#include "app/dialogs.h"
 
 class QCheckBox;
 class QLabel;
@@ -27,7 +27,7 @@ class TFrmPaquel : public QWidget {
 
  public:
   // exe_path: the program, whose ".ini" and ".txt" files lie beside it.
-  TFrmPaquel(std::string exe_path, IPaquelDialogs& dialogs);
+  TFrmPaquel(std::string exe_path, app::IDialogs& dialogs);
   ~TFrmPaquel() override;
 
   PaquelCore& Core() { return *core_; }
@@ -56,7 +56,7 @@ class TFrmPaquel : public QWidget {
   void Reportar(PaquelCore::Resultado& r);
   bool EsPrimeraEntrega(QObject* watched) const;
 
-  IPaquelDialogs& dialogs_;
+  app::IDialogs& dialogs_;
   std::string exe_path_;
   std::unique_ptr<PaquelCore> core_;
   bool running_ = false;

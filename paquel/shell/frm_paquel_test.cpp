@@ -23,6 +23,7 @@
 #include "testsupport/modal.h"
 #include "testsupport/pe_file.h"
 #include "testsupport/program_fixture.h"
+#include "testsupport/scripted_dialogs.h"
 #include "testsupport/temp_dir.h"
 
 namespace paquel {
@@ -31,35 +32,7 @@ namespace {
 using testsupport::ReadAll;
 using testsupport::TempDir;
 
-struct ScriptedDialogs : IPaquelDialogs {
-  std::vector<std::string> shown;  // "kind|caption|text"
-  std::deque<bool> answers;
-  std::optional<std::string> folder;
-  std::vector<std::string> opened, pickers;
-  std::function<void()> during_info;
-  void Informacion(const std::string& c, const std::string& t) override {
-    shown.push_back("info|" + c + "|" + t);
-  }
-  void Advertencia(const std::string& c, const std::string& t) override {
-    shown.push_back("warning|" + c + "|" + t);
-  }
-  bool PreguntaAdvertencia(const std::string& c, const std::string& t) override {
-    shown.push_back("question|" + c + "|" + t);
-    bool a = !answers.empty() && answers.front();
-    if (!answers.empty()) answers.pop_front();
-    return a;
-  }
-  void Error(const std::string& c, const std::string& t) override { shown.push_back("error|" + c + "|" + t); }
-  std::optional<std::string> ElegirCarpeta(const std::string& start) override {
-    pickers.push_back(start);
-    return folder;
-  }
-  bool opens = true;  // whether the desktop has a program for the report
-  bool AbrirArchivo(const std::string& path) override {
-    opened.push_back(path);
-    return opens;
-  }
-};
+using testsupport::ScriptedDialogs;
 
 template <typename T>
 T* Find(QWidget* w, const char* name) {

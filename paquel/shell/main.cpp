@@ -6,12 +6,12 @@
 #include <exception>
 #include <string>
 
-#include "app/command_line.h"
+#include "app/dialogs.h"
+#include "app/entry.h"
 #include "app/qt_application.h"
+#include "app/qt_dialogs.h"
 #include "paquel/packaging/paquel_core.h"
 #include "paquel/shell/frm_paquel.h"
-#include "paquel/shell/qt_paquel_dialogs.h"
-#include "platform/display.h"
 #include "platform/files.h"
 #include "platform/own_paths.h"
 #include "platform/process.h"
@@ -47,25 +47,21 @@ void PrintUsage() {
 }
 
 int RunWindow(int argc, char** argv) {
-  if (!platform::DisplayAvailable()) {
-    std::fprintf(stderr,
-                 "Paquel: no hay pantalla disponible para la ventana; con un argumento (por "
-                 "ejemplo S) se ejecuta sin ventana con los valores de Paquel.ini.\n");
-    return 1;
-  }
-  QApplication app(argc, argv);
-  app::PrepareApplication(app, "Paquel");
-  paquel::QtPaquelDialogs dialogs;
+  QApplication application(argc, argv);
+  app::PrepareApplication(application, "Paquel");
+  app::QtDialogs dialogs;
   paquel::TFrmPaquel window(platform::ExecutablePath(), dialogs);
   dialogs.SetParent(&window);
   window.show();
-  return app.exec();
+  return application.exec();
 }
 
 int RunUnattended() {
   platform::KeepRunningWhenOutputCloses();
+  app::StderrDialogs dialogs("Paquel");
   paquel::PaquelCore::Hooks hooks;
-  hooks.status = [](const std::string& line) {
+  hooks.run.dialogs = &dialogs;
+  hooks.run.status = [](const std::string& line) {
     std::fprintf(stderr, "Paquel: %s\n", line.c_str());
     std::fflush(stderr);
   };
@@ -102,16 +98,15 @@ int RunUnattended() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  switch (app::InfoRequested(argc, argv)) {
-    case app::InfoRequest::kHelp:
-      PrintUsage();
-      return 0;
-    case app::InfoRequest::kVersion:
-      std::printf("Paquel %s\n", std::string(app::BuildVersion()).c_str());
-      return 0;
-    case app::InfoRequest::kNone:
-      break;
-  }
-  if (argc > 1 && argv[1][0] != '\0') return RunUnattended();
-  return RunWindow(argc, argv);
+  app::ProgramEntry entry;
+  entry.name = "Paquel";
+  entry.print_usage = PrintUsage;
+  // Any non-empty first argument runs unattended; Tornel passes "S".
+  entry.unattended_requested = [](int argc, char** argv) { return argc > 1 && argv[1][0] != '\0'; };
+  entry.run_unattended = [](int, char**) { return RunUnattended(); };
+  entry.run_window = RunWindow;
+  entry.no_display_line =
+      "Paquel: no hay pantalla disponible para la ventana; con un argumento (por ejemplo S) se "
+      "ejecuta sin ventana con los valores de Paquel.ini.";
+  return app::RunEntry(entry, argc, argv);
 }

@@ -11,8 +11,8 @@
 #include <cstdio>
 
 #include "app/qt_application.h"
+#include "app/qt_dialogs.h"
 #include "paquel/shell/frm_paquel.h"
-#include "paquel/shell/qt_paquel_dialogs.h"
 #include "testsupport/program_fixture.h"
 #include "testsupport/temp_dir.h"
 
@@ -36,17 +36,17 @@ void SaveScreen(const char* name) {
 }
 
 // Shows the boxes like the real dialogs, but takes a picture and closes them.
-struct ShotDialogs : paquel::QtPaquelDialogs {
-  void Informacion(const std::string& caption, const std::string& text) override {
+struct ShotDialogs : app::QtDialogs {
+  void Information(const std::string& caption, const std::string& text) override {
     QTimer::singleShot(300, [] {
       if (QWidget* box = QApplication::activeModalWidget()) {
         Save(box, "paquel_resultado");
         static_cast<QDialog*>(box)->accept();
       }
     });
-    QtPaquelDialogs::Informacion(caption, text);
+    QtDialogs::Information(caption, text);
   }
-  bool AbrirArchivo(const std::string&) override { return true; }
+  bool OpenFile(const std::string&) override { return true; }
 };
 
 }  // namespace

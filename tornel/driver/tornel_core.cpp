@@ -4,11 +4,10 @@
 
 #include "platform/dates.h"
 #include "platform/delimited_text.h"
+#include "platform/files.h"
 #include "platform/paths.h"
-#include "tornel/build/error_detection.h"
-#include "tornel/build/error_report.h"
-#include "tornel/build/handoff.h"
-#include "tornel/build/program_filter.h"
+#include "tornel/compile/error_report.h"
+#include "tornel/driver/compile_run.h"
 #include "tornel/driver/tables.h"
 #include "tornel/settings/table_file.h"
 
@@ -16,23 +15,35 @@ namespace tornel {
 namespace {
 
 constexpr const char* kSection = "INIC";
+constexpr const char* kSinRsvars =
+    "El archivo Batch RSVARS.bat no fue encontrado en el directorio de la aplicación. Valide por "
+    "favor.";
+constexpr const char* kDirectorioInvalido = "El directorio ingresado no es válido o no existe.";
+
+// Marks a run in progress for its whole extent, whatever way it ends.
+class RunScope {
+ public:
+  explicit RunScope(bool& running) : running_(running) { running_ = true; }
+  ~RunScope() { running_ = false; }
+
+ private:
+  bool& running_;
+};
 
 }  // namespace
 
-TornelCore::TornelCore(std::string exe_path, Hooks hooks)
-    : CdsGrpFuente(MakeCdsGrpFuente()),
-      CdsErrores(MakeCdsErrores()),
-      cdsProjProp(MakeCdsProjProp()),
-      exe_path_(std::move(exe_path)),
-      hooks_(std::move(hooks)) {
-  SetCancelProc(true);
-  gStCompilador_ = platform::ExtractFilePath(exe_path_);
+TornelCore::TornelCore(std::string exe_path, app::RunHooks hooks)
+    : cdsProjProp(MakeCdsProjProp()),
+      run(platform::ExtractFilePath(exe_path)),
+      exe_path_(std::move(exe_path)) {
+  run.hooks = std::move(hooks);
+  run.cdsProjProp = &cdsProjProp;
+  run.SetCancelProc(true);
   settings_file_ = platform::ChangeFileExt(exe_path_, ".xml");
   table_file_ = platform::ChangeFileExt(exe_path_, "_" + cdsProjProp.Name() + ".xml");
   report_file_ = platform::ChangeFileExt(exe_path_, ".txt");
 
   FIniFile = std::make_unique<TMXmlIniFile>(settings_file_);
-  gBoErrores = false;
   EdtRutFuen = FIniFile->ReadString(kSection, "RUTPROJ", "");
   FSlFiltProj = platform::SplitDelimited(FIniFile->ReadString(kSection, "FILTPROJ", ""), ',',
                                          platform::Delimiting::kLoose);
@@ -44,9 +55,6 @@ TornelCore::TornelCore(std::string exe_path, Hooks hooks)
   chkVerRelease = FIniFile->ReadBool(kSection, "CHKRELEASE", true);
   chkVerBuild = FIniFile->ReadBool(kSection, "CHKBUILD", false);
   sedVerBuild = std::clamp(FIniFile->ReadInteger(kSection, "VERBUILD", 99), 0, 999999);
-  FValidPackages = {"SMORVELOPR",  "SMGNREGLAOP", "SMGNTAREAOP",
-                    "SMGNNMSRVOP", "SMGNPSX60OP", "SMINFORMEOP"};
-  FIgnoreProjs = {"TORNEL", "CGNACCES", "MGNACCES", "CGNMENUX", "MGNMENUX"};
   VerProjProp = FIniFile->ReadBool(kSection, "VER_PROJ_PROP", false);
   try {
     CargarTablaXml(cdsProjProp, table_file_);
@@ -54,11 +62,15 @@ TornelCore::TornelCore(std::string exe_path, Hooks hooks)
   } catch (const std::exception& e) {
     // The window opens with an empty table this time; the next start,
     // without the file, seeds the defaults again.
-    hooks_.messages->ShowError(e.what());
+    Error(e.what());
   }
 }
 
 TornelCore::~TornelCore() = default;
+
+void TornelCore::Error(const std::string& text) const {
+  run.hooks.dialogs->Error(kTituloAplicacion, text);
+}
 
 bool TornelCore::FormDestroy() {
   try {
@@ -73,112 +85,99 @@ bool TornelCore::FormDestroy() {
     FIniFile->UpdateFile();
     return true;
   } catch (const std::exception& e) {
-    hooks_.messages->ShowError(e.what());
+    Error(e.what());
     return false;
   }
 }
 
-void TornelCore::SetCancelProc(bool Value) {
-  FCancelProc = Value;
-  if (hooks_.cancel_enabled) hooks_.cancel_enabled(!Value);
-}
-
 void TornelCore::EdtRutFuenChange() {
   if (running_) return;
-  VaciarResultados();
+  run.ClearResults();
 }
 
-void TornelCore::VaciarResultados() {
-  CdsGrpFuente.EmptyTable();
-  CdsErrores.EmptyTable();
-  gBoErrores = false;
-  MmoLogComp.Clear();
+void TornelCore::TakeParameters(int32_t product_version, bool write_versions) {
+  run.gSmVerProduct = product_version;
+  run.FModVersion = write_versions;
+  run.FSlFiltProj = FSlFiltProj;
+  run.chkVerRelease = chkVerRelease;
+  run.chkVerBuild = chkVerBuild;
+  run.sedVerBuild = sedVerBuild;
+  run.gSlClieProy.clear();
+  run.gSlServProy.clear();
 }
 
-bool TornelCore::ProyectoEnFiltro(std::string_view code) const {
-  return tornel::ProyectoEnFiltro(FBoFiltProj, FSlFiltProj, code);
-}
+void TornelCore::CompilarParametros(const std::string& pStDirectorio, int32_t pSmProdVer,
+                                    const std::string& pStModVersion) {
+  RunScope scope(running_);
+  run.gBoMostrarProgreso = false;
+  if (platform::FileExists(report_file_)) (void)platform::DeleteFile(report_file_);
+  run.ClearResults();
+  TakeParameters(pSmProdVer, pStModVersion == "S");
+  run.SetCancelProc(false);
 
-void TornelCore::AgregarError(std::string_view key, std::string_view message) {
-  gBoErrores = true;
-  CdsErrores.Append();
-  CdsErrores.SetText("TXT_ERRO", TextoFilaError(key, message));
-  CdsErrores.Post();
-}
-
-void TornelCore::AgregarMensajeError(std::string_view message) {
-  gBoErrores = true;
-  CdsErrores.Append();
-  CdsErrores.SetText("TXT_ERRO", message);
-  CdsErrores.Post();
-}
-
-void TornelCore::ValidarErroresCompilacion(const std::string& program_name,
-                                           const std::string& log_text) {
-  if (auto line = BuscarLineaError(log_text))
-    AgregarError(program_name, "No realizó compilación: " + *line);
-}
-
-platform::CaptureResult TornelCore::EjecutarComando(const std::string& command,
-                                                    const std::vector<std::string>& args,
-                                                    const std::string& working_dir) {
-  return tornel::EjecutarComando(command, args, working_dir, MmoLogComp, hooks_.pump);
-}
-
-void TornelCore::CompilarProyecto(const std::string& dproj_path, const std::string& program_name) {
-  platform::CaptureResult result =
-      EjecutarComando(gStCompilador_ + "rsvars.bat",
-                      {"Release", platform::ExtractFileName(dproj_path)},
-                      platform::ExtractFilePath(dproj_path));
-  if (!result.started) {
-    AgregarError(program_name, "No realizó compilación: " + result.start_error);
-    return;
+  auto final_step = [&] {
+    if (run.errores.gBoErrores) EscribirReporteTexto(run.errores.CdsErrores, report_file_);
+    run.gSlClieProy.clear();
+    run.gSlServProy.clear();
+  };
+  try {
+    if (!platform::FileExists(run.gStCompilador + "rsvars.bat")) {
+      run.errores.AgregarMensajeError(kSinRsvars);
+      run.Status(std::string("inicio: error: ") + kSinRsvars);
+    } else if (!platform::DirectoryExists(pStDirectorio)) {
+      run.errores.AgregarMensajeError(kDirectorioInvalido);
+      run.Status(std::string("inicio: error: ") + kDirectorioInvalido);
+    } else {
+      // Absolute once, so the folder means the same for every build.
+      RunStages(run, platform::ExpandFileName(pStDirectorio));
+    }
+  } catch (...) {
+    final_step();
+    throw;
   }
-  ValidarErroresCompilacion(program_name, MmoLogComp.Text());
-  // The next build clears the log: a window shows this one's output first.
-  if (hooks_.pump) hooks_.pump();
+  final_step();
+  run.Status("fin: " + std::to_string(run.errores.Count()) + " errores" +
+             (run.errores.gBoErrores ? ", reporte en " + report_file_ : std::string()));
 }
 
-void TornelCore::EjecutarEmpaquetador(const std::string& pStDirectorio) {
-  // Without a client project the destination comes from the first server
-  // project; without any project there is nothing to hand over.
-  const std::string& first = !first_client_.empty() ? first_client_ : first_server_;
-  HandoffResult r = tornel::EjecutarEmpaquetador(gStCompilador_, pStDirectorio, first);
-  switch (r.outcome) {
-    case HandoffResult::Outcome::kStarted:
-      Estado("empaquetador: iniciado");
-      break;
-    case HandoffResult::Outcome::kSkipped:
-      Estado("empaquetador: omitido (" + r.detail + ")");
-      break;
-    case HandoffResult::Outcome::kNotStarted:
-      hooks_.messages->ShowError("No se pudo iniciar el empaquetador: " + r.detail);
-      break;
+TornelCore::ResultadoCompilacion TornelCore::EjecutarCompilacion(bool pBoAplicarFiltro) {
+  if (running_) return {};
+  RunScope scope(running_);
+  run.FBoFiltProj = pBoAplicarFiltro && !FSlFiltProj.empty();
+  run.gBoMostrarProgreso = true;
+  run.ClearResults();
+  if (!platform::FileExists(run.gStCompilador + "rsvars.bat")) {
+    Error(kSinRsvars);
+    return {};
   }
-}
-
-ProgressScope TornelCore::IniciarProgreso(int count, const std::string& message) const {
-  ProgressScope progress(gBoMostrarProgreso && hooks_.progress ? hooks_.progress() : nullptr);
-  if (progress) {
-    progress->Inicializar(std::max(1, count), true);
-    progress->MensajeDelProceso(message);
+  if (!platform::DirectoryExists(EdtRutFuen)) {
+    Error(kDirectorioInvalido);
+    return {Resultado::kNoIniciada, true};
   }
-  return progress;
-}
+  TakeParameters(SpnEdtVerProd, true);
+  run.SetCancelProc(false);
 
-// Every stage reports each project here as it finishes: the place to let a
-// window show the row and the log of a project whose build was too quick to
-// pump on its own.
-void TornelCore::Estado(const std::string& line) const {
-  if (hooks_.status) hooks_.status(line);
-  if (hooks_.pump) hooks_.pump();
-}
-
-std::string TornelCore::UltimoError() const {
-  if (CdsErrores.RecordCount() == 0) return {};
-  const auto* text = std::get_if<std::string>(
-      &CdsErrores.Value(CdsErrores.RecordCount() - 1, CdsErrores.FieldIndex("TXT_ERRO")));
-  return text ? SinMarcas(*text) : std::string();
+  ResultadoCompilacion result;
+  try {
+    RunStages(run, platform::ExpandFileName(EdtRutFuen));
+    if (run.errores.gBoErrores) {
+      Error("El proceso terminó con errores. Valide por favor.");
+      result.resultado = Resultado::kConErrores;
+    } else if (run.FCancelProc) {
+      run.hooks.dialogs->Information(kTituloAplicacion, "El proceso fue cancelado.");
+      result.resultado = Resultado::kCancelada;
+    } else {
+      run.hooks.dialogs->Information(kTituloAplicacion, "El proceso terminó exitosamente.");
+      result.resultado = Resultado::kExitosa;
+    }
+  } catch (const std::exception& e) {
+    Error(e.what());
+    result.resultado = Resultado::kFallida;
+  }
+  run.gSlClieProy.clear();
+  run.gSlServProy.clear();
+  run.SetCancelProc(true);
+  return result;
 }
 
 }  // namespace tornel

@@ -11,8 +11,14 @@
 #include "platform/files.h"
 #include "testsupport/dproj_fixture.h"
 #include "testsupport/fake_tools.h"
+#include "testsupport/scripted_dialogs.h"
 #include "testsupport/temp_dir.h"
-#include "tornel/build/error_report.h"
+#include "tornel/compile/build_step.h"
+#include "tornel/compile/error_report.h"
+#include "tornel/driver/analysis.h"
+#include "tornel/driver/builds.h"
+#include "tornel/driver/versions.h"
+#include "tornel/projectfile/dproj_parser.h"
 #include "tornel/settings/table_file.h"
 
 namespace tornel {
@@ -23,14 +29,8 @@ using testsupport::DprojText;
 using testsupport::ReadAll;
 using testsupport::TempDir;
 
-struct RecordedMessages : IMessages {
-  std::vector<std::string> errors, infos;
-  void ShowError(const std::string& t) override { errors.push_back(t); }
-  void ShowInformation(const std::string& t) override { infos.push_back(t); }
-};
-
 // Records the calls of every progress display made, in one list.
-struct RecordedProgress : IProgress {
+struct RecordedProgress : app::IProgress {
   std::vector<std::string>* calls;
   std::function<void()> on_item_done;
   void Inicializar(int n, bool reset) override {
@@ -59,9 +59,9 @@ class CoreTest : public ::testing::Test {
     testsupport::WriteFakeBuildScript(bin_);
   }
   std::unique_ptr<TornelCore> MakeCore() {
-    TornelCore::Hooks hooks;
-    hooks.messages = &messages_;
-    hooks.progress = [this]() -> std::unique_ptr<IProgress> {
+    app::RunHooks hooks;
+    hooks.dialogs = &messages_;
+    hooks.progress = [this]() -> std::unique_ptr<app::IProgress> {
       auto p = std::make_unique<RecordedProgress>();
       p->calls = &progress_;
       p->on_item_done = on_item_done_;
@@ -78,7 +78,7 @@ class CoreTest : public ::testing::Test {
 
   TempDir root_;
   std::string bin_;
-  RecordedMessages messages_;
+  testsupport::ScriptedDialogs messages_;
   std::vector<std::string> progress_;
   std::vector<std::string> status_;
   std::function<void()> on_item_done_;
@@ -151,8 +151,8 @@ TEST_F(CoreTest, UnreadableTableFileIsShownKeptAsideAndReseededNextTime) {
   root_.Write("bin/Tornel_cdsProjProp.xml", "<table><rows><row");
   {
     auto core = MakeCore();
-    ASSERT_EQ(messages_.errors.size(), 1u);
-    EXPECT_NE(messages_.errors[0].find("Tornel_cdsProjProp.xml"), std::string::npos);
+    ASSERT_EQ(messages_.Texts("error").size(), 1u);
+    EXPECT_NE(messages_.Texts("error")[0].find("Tornel_cdsProjProp.xml"), std::string::npos);
     EXPECT_EQ(core->cdsProjProp.RecordCount(), 0);
     EXPECT_EQ(ReadAll(bin_ + "/Tornel_cdsProjProp.xml.bak"), "<table><rows><row");
     EXPECT_FALSE(platform::FileExists(bin_ + "/Tornel_cdsProjProp.xml"));
@@ -175,16 +175,17 @@ TEST_F(CoreTest, VersionRules) {
       {{18, 2, 5, 3}, true, false, false, {18, 2, 5, 3}, {19, 0, 1, 1}},
       {{19, 2, 5, 3}, true, false, true, {19, 0, 6, 1}, {19, 0, 6, 1}},
   };
-  core->gSmVerProduct = 19;
-  core->sedVerBuild = 99;
+  RunState& run = core->run;
+  run.gSmVerProduct = 19;
+  run.sedVerBuild = 99;
   for (const auto& c : cases) {
-    core->chkVerRelease = c.inc_release;
-    core->chkVerBuild = c.build_checked;
-    core->SetModVersion(c.mod_version);
+    run.chkVerRelease = c.inc_release;
+    run.chkVerBuild = c.build_checked;
+    run.FModVersion = c.mod_version;
     TInfProj pair, single;
     pair.FileVersion = single.FileVersion = c.current;
-    core->CalcularVersionPar(pair);
-    core->CalcularVersionIndividual(single);
+    CalcularVersionPar(run, pair);
+    CalcularVersionIndividual(run, single);
     EXPECT_EQ(pair.FileVersion, c.pair) << c.current.ToString();
     EXPECT_EQ(single.FileVersion, c.individual) << c.current.ToString();
     EXPECT_EQ(single.ProductVersion, (TInfVersion{19, 0, 0, 0}));
@@ -210,21 +211,21 @@ TEST_F(CoreTest, PairChecksAddTheirErrorsAndOnlyValidPairsAreBuilt) {
   for (const Row& r : rows) {
     std::string tail = std::string(r.code).substr(1);
     std::string dir = root_.MakeDir("src/" + tail);
-    core->CdsGrpFuente.Append();
-    core->CdsGrpFuente.SetText("COD_GSRC", r.code);
-    core->CdsGrpFuente.SetText("NOM_PCLI", "C" + tail);
-    core->CdsGrpFuente.SetText("NOM_PSRV", "M" + tail);
-    core->CdsGrpFuente.SetText("RUT_CLIE", dir + "/C" + tail + ".dproj");
-    core->CdsGrpFuente.SetText("RUT_SERV", dir + "/M" + tail + ".dproj");
-    core->CdsGrpFuente.SetBool("USA_PKGE", r.uses_packages);
-    core->CdsGrpFuente.SetText("PAC_KAGE", r.packages);
-    core->CdsGrpFuente.SetText("NEW_VCLI", r.new_client);
-    core->CdsGrpFuente.SetText("NEW_VSER", r.new_server);
-    core->CdsGrpFuente.Post();
+    core->run.CdsGrpFuente.Append();
+    core->run.CdsGrpFuente.SetText("COD_GSRC", r.code);
+    core->run.CdsGrpFuente.SetText("NOM_PCLI", "C" + tail);
+    core->run.CdsGrpFuente.SetText("NOM_PSRV", "M" + tail);
+    core->run.CdsGrpFuente.SetText("RUT_CLIE", dir + "/C" + tail + ".dproj");
+    core->run.CdsGrpFuente.SetText("RUT_SERV", dir + "/M" + tail + ".dproj");
+    core->run.CdsGrpFuente.SetBool("USA_PKGE", r.uses_packages);
+    core->run.CdsGrpFuente.SetText("PAC_KAGE", r.packages);
+    core->run.CdsGrpFuente.SetText("NEW_VCLI", r.new_client);
+    core->run.CdsGrpFuente.SetText("NEW_VSER", r.new_server);
+    core->run.CdsGrpFuente.Post();
   }
   core->SetCancelProc(false);
-  core->CompilarProyectos();
-  EXPECT_EQ(ErrorRows(core->CdsErrores),
+  CompilarProyectos(core->run);
+  EXPECT_EQ(ErrorRows(core->run.errores.CdsErrores),
             (std::vector<std::string>{
                 "<b>GGNBBB</b>  El proyecto Cliente no usa paquetes.",
                 "<b>CGNBBB</b>  Paquete XPKG vinculado sin soporte en versión actual.",
@@ -239,7 +240,7 @@ TEST_F(CoreTest, PairChecksAddTheirErrorsAndOnlyValidPairsAreBuilt) {
   EXPECT_EQ(testsupport::BuildsLog(bin_),
             (std::vector<std::string>{root_.Path("src/GNAAA") + "|Release|CGNAAA.dproj",
                                       root_.Path("src/GNAAA") + "|Release|MGNAAA.dproj"}));
-  EXPECT_TRUE(core->gBoErrores);
+  EXPECT_TRUE(core->run.errores.gBoErrores);
 }
 
 TEST_F(CoreTest, EachBuildIsJudgedOnItsOwnOutput) {
@@ -248,18 +249,18 @@ TEST_F(CoreTest, EachBuildIsJudgedOnItsOwnOutput) {
   std::string big(1 << 20, '.');
   for (size_t i = 80; i < big.size(); i += 81) big[i] = '\n';
   root_.Write("src/CGNX/CGNX.dproj.salida", big + "\nUGNX.pas(7): error E2029: ';' expected\r\n");
-  core->CompilarProyecto(dir + "/CGNX.dproj", "CGNX");
-  core->CompilarProyecto(dir + "/OTHER.dproj", "OTHER");  // prints nothing
-  EXPECT_EQ(ErrorRows(core->CdsErrores),
+  CompilarProyecto(core->run.Tools(), dir + "/CGNX.dproj", "CGNX");
+  CompilarProyecto(core->run.Tools(), dir + "/OTHER.dproj", "OTHER");  // prints nothing
+  EXPECT_EQ(ErrorRows(core->run.errores.CdsErrores),
             (std::vector<std::string>{
                 "<b>CGNX</b>  No realizó compilación: UGNX.pas(7): error E2029: ';' expected"}));
-  EXPECT_EQ(core->MmoLogComp.Text(), "");  // the log holds the last command only
+  EXPECT_EQ(core->run.MmoLogComp.Text(), "");  // the log holds the last command only
 
   std::remove((bin_ + "/rsvars.bat").c_str());
-  core->CompilarProyecto(dir + "/CGNX.dproj", "CGNX");
-  ASSERT_EQ(core->CdsErrores.RecordCount(), 2);
-  EXPECT_EQ(ErrorRows(core->CdsErrores)[1].rfind("<b>CGNX</b>  No realizó compilación: ", 0), 0u);
-  EXPECT_GT(ErrorRows(core->CdsErrores)[1].size(),
+  CompilarProyecto(core->run.Tools(), dir + "/CGNX.dproj", "CGNX");
+  ASSERT_EQ(core->run.errores.CdsErrores.RecordCount(), 2);
+  EXPECT_EQ(ErrorRows(core->run.errores.CdsErrores)[1].rfind("<b>CGNX</b>  No realizó compilación: ", 0), 0u);
+  EXPECT_GT(ErrorRows(core->run.errores.CdsErrores)[1].size(),
             std::string("<b>CGNX</b>  No realizó compilación: ").size());
 }
 
@@ -270,17 +271,17 @@ TEST_F(CoreTest, APairIsBuiltAgainstItsOwnServerOnly) {
   root_.Write("src/CGNABC/CGNABC.dproj", DprojText(spec));
   root_.Write("src/MGNABC1/MGNABC1.dproj", DprojText(spec));
   root_.Write("src/MGNABC/MGNABC.dproj", DprojText(spec));
-  core->gSlClieProy = {root_.Path("src/CGNABC/CGNABC.dproj")};
-  core->gSlServProy = {root_.Path("src/MGNABC1/MGNABC1.dproj"), root_.Path("src/MGNABC/MGNABC.dproj")};
-  core->gSmVerProduct = 19;
+  core->run.gSlClieProy = {root_.Path("src/CGNABC/CGNABC.dproj")};
+  core->run.gSlServProy = {root_.Path("src/MGNABC1/MGNABC1.dproj"), root_.Path("src/MGNABC/MGNABC.dproj")};
+  core->run.gSmVerProduct = 19;
   core->SetCancelProc(false);
-  core->AnalizarProyectosCliente();
-  EXPECT_TRUE(core->CdsErrores.RecordCount() == 0) << ErrorRows(core->CdsErrores)[0];
-  ASSERT_EQ(core->CdsGrpFuente.RecordCount(), 1);
-  core->CdsGrpFuente.First();
-  EXPECT_EQ(core->CdsGrpFuente.Text("RUT_SERV"), root_.Path("src/MGNABC/MGNABC.dproj"));
-  EXPECT_EQ(core->gSlServProy, std::vector<std::string>{root_.Path("src/MGNABC1/MGNABC1.dproj")});
-  EXPECT_FALSE(core->RetirarProyectoServidor(root_.Path("src/MGNABC/MGNABC.dproj")));
+  AnalizarProyectosCliente(core->run);
+  EXPECT_TRUE(core->run.errores.CdsErrores.RecordCount() == 0) << ErrorRows(core->run.errores.CdsErrores)[0];
+  ASSERT_EQ(core->run.CdsGrpFuente.RecordCount(), 1);
+  core->run.CdsGrpFuente.First();
+  EXPECT_EQ(core->run.CdsGrpFuente.Text("RUT_SERV"), root_.Path("src/MGNABC/MGNABC.dproj"));
+  EXPECT_EQ(core->run.gSlServProy, std::vector<std::string>{root_.Path("src/MGNABC1/MGNABC1.dproj")});
+  EXPECT_FALSE(RetirarProyectoServidor(core->run, root_.Path("src/MGNABC/MGNABC.dproj")));
 }
 
 TEST_F(CoreTest, InteractiveRunReportsProgressAndItsSummary) {
@@ -294,7 +295,7 @@ TEST_F(CoreTest, InteractiveRunReportsProgressAndItsSummary) {
   core->SpnEdtVerProd = 19;
   auto r = core->EjecutarCompilacion(false);
   EXPECT_EQ(r.resultado, TornelCore::Resultado::kExitosa);
-  EXPECT_EQ(messages_.infos, std::vector<std::string>{"El proceso terminó exitosamente."});
+  EXPECT_EQ(messages_.Texts("info"), std::vector<std::string>{"El proceso terminó exitosamente."});
   EXPECT_EQ(progress_, (std::vector<std::string>{
                            "Inicializar 1 reset",
                            "Mensaje Analizando los Proyectos Cliente encontrados...",
@@ -338,20 +339,20 @@ TEST_F(CoreTest, InteractiveRunChecksAndErrorSummary) {
   auto core = MakeCore();
   core->EdtRutFuen = root_.Path("nowhere");
   EXPECT_TRUE(core->EjecutarCompilacion(false).enfocar_directorio);
-  EXPECT_EQ(messages_.errors.back(), "El directorio ingresado no es válido o no existe.");
+  EXPECT_EQ(messages_.Texts("error").back(), "El directorio ingresado no es válido o no existe.");
 
   core->EdtRutFuen = root_.MakeDir("empty");
   EXPECT_EQ(core->EjecutarCompilacion(false).resultado, TornelCore::Resultado::kConErrores);
-  EXPECT_EQ(messages_.errors.back(), "El proceso terminó con errores. Valide por favor.");
-  EXPECT_EQ(ErrorRows(core->CdsErrores),
+  EXPECT_EQ(messages_.Texts("error").back(), "El proceso terminó con errores. Valide por favor.");
+  EXPECT_EQ(ErrorRows(core->run.errores.CdsErrores),
             std::vector<std::string>{"No se encontraron proyectos válidos para compilar"});
 
   std::remove((bin_ + "/rsvars.bat").c_str());
   EXPECT_EQ(core->EjecutarCompilacion(false).resultado, TornelCore::Resultado::kNoIniciada);
-  EXPECT_EQ(messages_.errors.back(),
+  EXPECT_EQ(messages_.Texts("error").back(),
             "El archivo Batch RSVARS.bat no fue encontrado en el directorio de la aplicación. "
             "Valide por favor.");
-  EXPECT_EQ(core->CdsErrores.RecordCount(), 0);  // the results were emptied first
+  EXPECT_EQ(core->run.errores.CdsErrores.RecordCount(), 0);  // the results were emptied first
 }
 
 TEST_F(CoreTest, CancelEndsTheStageAfterTheCurrentProjectAndSkipsTheRest) {
@@ -367,8 +368,8 @@ TEST_F(CoreTest, CancelEndsTheStageAfterTheCurrentProjectAndSkipsTheRest) {
   on_item_done_ = [raw] { raw->SetCancelProc(true); };
   auto r = core->EjecutarCompilacion(false);
   EXPECT_EQ(r.resultado, TornelCore::Resultado::kCancelada);
-  EXPECT_EQ(messages_.infos, std::vector<std::string>{"El proceso fue cancelado."});
-  EXPECT_EQ(core->CdsGrpFuente.RecordCount(), 1);  // one pair analysed, the other not touched
+  EXPECT_EQ(messages_.Texts("info"), std::vector<std::string>{"El proceso fue cancelado."});
+  EXPECT_EQ(core->run.CdsGrpFuente.RecordCount(), 1);  // one pair analysed, the other not touched
   EXPECT_TRUE(testsupport::BuildsLog(bin_).empty());
   EXPECT_EQ(std::count(progress_.begin(), progress_.end(), "Finalizar"), 1);
 }
@@ -389,7 +390,7 @@ TEST_F(CoreTest, ASecondRunIsRefusedWhileOneIsInProgress) {
   };
   EXPECT_EQ(core->EjecutarCompilacion(false).resultado, TornelCore::Resultado::kExitosa);
   EXPECT_EQ(nested, (std::vector<TornelCore::Resultado>(2, TornelCore::Resultado::kNoIniciada)));
-  EXPECT_EQ(core->CdsGrpFuente.RecordCount(), 1);
+  EXPECT_EQ(core->run.CdsGrpFuente.RecordCount(), 1);
   EXPECT_EQ(testsupport::BuildsLog(bin_).size(), 2u);
 }
 

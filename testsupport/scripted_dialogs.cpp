@@ -1,0 +1,60 @@
+#include "testsupport/scripted_dialogs.h"
+
+namespace testsupport {
+namespace {
+
+// The part of a record after its kind and caption, or after its kind.
+std::string After(const std::string& record, size_t separators) {
+  size_t at = 0;
+  for (size_t i = 0; i < separators; ++i) at = record.find('|', at) + 1;
+  return record.substr(at);
+}
+
+}  // namespace
+
+std::vector<std::string> ScriptedDialogs::Texts(std::string_view kind) const {
+  std::vector<std::string> out;
+  for (const std::string& r : shown)
+    if (r.starts_with(std::string(kind) + "|")) out.push_back(After(r, 2));
+  return out;
+}
+
+std::vector<std::string> ScriptedDialogs::Questions() const {
+  std::vector<std::string> out;
+  for (const std::string& r : shown)
+    if (r.starts_with("question|")) out.push_back(After(r, 1));
+  return out;
+}
+
+void ScriptedDialogs::Error(const std::string& c, const std::string& t) {
+  shown.push_back("error|" + c + "|" + t);
+}
+
+void ScriptedDialogs::Information(const std::string& c, const std::string& t) {
+  shown.push_back("info|" + c + "|" + t);
+}
+
+void ScriptedDialogs::Warning(const std::string& c, const std::string& t) {
+  shown.push_back("warning|" + c + "|" + t);
+}
+
+bool ScriptedDialogs::AskYesNo(const std::string& c, const std::string& t, QuestionIcon) {
+  shown.push_back("question|" + c + "|" + t);
+  if (answers.empty()) return false;
+  const bool answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+std::optional<std::string> ScriptedDialogs::PickFolder(const std::string& title,
+                                                       const std::string& start) {
+  pickers.emplace_back(title, start);
+  return folder;
+}
+
+bool ScriptedDialogs::OpenFile(const std::string& path) {
+  opened.push_back(path);
+  return opens;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,37 @@
+// The build of one project: the build script beside Tornel run in the
+// project's folder with "Release" and the project file's name, its output
+// caught in the compile log and judged for an error line. The pair builds
+// call it twice per pair, the individual projects once each.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "tornel/compile/error_report.h"
+#include "tornel/compile/output_capture.h"
+
+namespace tornel {
+
+// What a build needs besides the project: the folder of the build script
+// (Tornel's own, with a trailing delimiter), the log its output goes to, the
+// error table, and the pump that keeps a window live.
+struct BuildTools {
+  std::string gStCompilador;
+  CompileLog* log = nullptr;
+  ErrorTable* errors = nullptr;
+  std::function<void()> pump;
+};
+
+// Adds the error row "No realizó compilación: <line>" under program_name
+// when the output holds an error line.
+void ValidarErroresCompilacion(ErrorTable& errors, const std::string& program_name,
+                               const std::string& log_text);
+
+// Builds dproj_path and judges it, errors reported under program_name. A
+// script that cannot start is an error row with the system's reason. The
+// pump runs once more at the end, so a window shows this build's output
+// before the next build clears the log.
+void CompilarProyecto(const BuildTools& tools, const std::string& dproj_path,
+                      const std::string& program_name);
+
+}  // namespace tornel

@@ -1,0 +1,210 @@
+#include "tornel/driver/analysis.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/strings.h"
+#include "tornel/compile/build_step.h"
+#include "tornel/driver/project_walk.h"
+#include "tornel/driver/versions.h"
+#include "tornel/projectfile/dproj_parser.h"
+#include "tornel/settings/table_file.h"
+
+namespace tornel {
+namespace {
+
+constexpr const char* kIcono = "M:\\ICONOS Y LOGOS\\Nuevos Logos Morvel\\Morvel.ico";
+constexpr const char* kGruposBase = "Base\\S*\\!\\=";
+
+// The file name without its extension (its first occurrence, without
+// regard to case).
+std::string ProjectName(const std::string& path) {
+  std::string name = platform::ExtractFileName(path);
+  std::string ext = platform::ExtractFileExt(path);
+  size_t at = ext.empty() ? std::string::npos : platform::FindText(name, ext);
+  if (at != std::string::npos) name.erase(at, ext.size());
+  return name;
+}
+
+bool ContainsText(const std::vector<std::string>& list, std::string_view item) {
+  return std::any_of(list.begin(), list.end(),
+                     [&](const std::string& s) { return platform::SameText(s, item); });
+}
+
+// Hands the computed versions to the parser, which writes them when the run
+// writes versions at all.
+void WriteVersions(TDprojParser& parser, const TInfProj& info, bool write) {
+  parser.SetFileVersion(info.FileVersion);
+  parser.SetProductVersion(info.ProductVersion);
+  parser.ChangeVersion(write);
+}
+
+void MakeWritable(const std::string& path) {
+  if (TDprojParser::FileIsReadOnly(path))
+    (void)TDprojParser::SetReadOnly(platform::ExtractFilePath(path), false);
+}
+
+// Sets DCC_DcuOutput from the active property row code when it names an
+// existing folder that differs from the project's.
+void ApplyUnitFolder(const RunState& run, TDprojParser& parser, const TInfProj& info,
+                     std::string_view code) {
+  if (!run.cdsProjProp) return;
+  const MemTable& props = *run.cdsProjProp;
+  auto text = [&](int row, const char* field) {
+    const auto* v = std::get_if<std::string>(&props.Value(row, props.FieldIndex(field)));
+    return v ? *v : std::string();
+  };
+  for (int row = 0; row < props.RecordCount(); ++row) {
+    if (text(row, "COD_PROP") != code) continue;
+    if (PrimeraLetraMayuscula(text(row, "ACT_PROP")) != 'S') return;
+    const std::string value = text(row, "VAL_PROP");
+    if (platform::Trim(value).empty() || !platform::DirectoryExists(value)) return;
+    if (platform::UpperCase(platform::Trim(info.DcuOutput)) != platform::UpperCase(platform::Trim(value)))
+      parser.SetXMLPropertyValue(kGruposBase, "DCC_DcuOutput", value);
+    return;
+  }
+}
+
+// Drops the row being filled and the parser still held after a failure.
+void Discard(RunState& run, std::unique_ptr<TDprojParser>& parser) {
+  if (run.CdsGrpFuente.GetState() != MemTable::State::kBrowse) run.CdsGrpFuente.Cancel();
+  parser.reset();
+}
+
+// One pair; answers its status text.
+ProjectWalk::Step AnalyzePair(RunState& run, ProjectWalk& walk, const std::string& client_path,
+                              const std::string& name, std::unique_ptr<TDprojParser>& parser) {
+  MemTable& rows = run.CdsGrpFuente;
+  const std::string tail = name.empty() ? std::string() : name.substr(1);
+  const std::string code = "G" + tail;
+  const std::string server_name = "M" + tail;
+  rows.Append();
+  rows.SetText("COD_GSRC", code);
+  if (!platform::FileExists(client_path)) {
+    run.errores.AgregarError(code, "El proyecto Cliente no ha sido encontrado.");
+    rows.Cancel();
+    return {true, ""};
+  }
+  MakeWritable(client_path);
+  parser = std::make_unique<TDprojParser>(client_path);
+  parser->ValidPackages = run.FValidPackages;
+  TInfProj info = parser->GetInfo();
+  if (walk.Progress()) walk.Progress()->NombreItemActual("Proyecto encontrado: " + info.Nombre);
+  rows.SetText("NOM_FUEN", info.Nombre);
+  rows.SetText("NOM_PCLI", name);
+  rows.SetBool("USA_PKGE", info.BoUsaPackage);
+  rows.SetText("VER_CLIE", info.FileVersion.ToString());
+  rows.SetText("PAC_KAGE", info.Package);
+  rows.SetText("RUT_CLIE", client_path);
+  CalcularVersionPar(run, info);
+  WriteVersions(*parser, info, run.FModVersion);
+  rows.SetText("NEW_VCLI", info.FileVersion.ToString());
+  ApplyUnitFolder(run, *parser, info, "DCU_OUTPUT_CLI");
+  parser.reset();
+  const std::string client_new = info.FileVersion.ToString();
+
+  // The server project: the client's path with the client name replaced
+  // everywhere. The entry of the search names it in its real letter case.
+  std::string server_path = platform::ReplaceAll(client_path, name, server_name, true);
+  auto listed = std::find_if(run.gSlServProy.begin(), run.gSlServProy.end(),
+                             [&](const std::string& e) { return platform::SameText(e, server_path); });
+  if (listed != run.gSlServProy.end()) server_path = *listed;
+  if (!platform::FileExists(server_path) || !RetirarProyectoServidor(run, server_path)) {
+    run.errores.AgregarError(code, "El proyecto Servidor no ha sido encontrado.");
+    rows.Cancel();
+    return {true, ""};
+  }
+  MakeWritable(server_path);
+  parser = std::make_unique<TDprojParser>(server_path);
+  parser->ValidPackages = run.FValidPackages;
+  info = parser->GetInfo();
+  rows.SetText("NOM_PSRV", server_name);
+  rows.SetText("VER_SERV", info.FileVersion.ToString());
+  rows.SetText("RUT_SERV", server_path);
+  CalcularVersionPar(run, info);
+  WriteVersions(*parser, info, run.FModVersion);
+  if (platform::UpperCase(platform::Trim(info.MainIcon)) != platform::UpperCase(platform::Trim(kIcono)))
+    parser->SetXMLPropertyValue(kGruposBase, "Icon_MainIcon", kIcono);
+  ApplyUnitFolder(run, *parser, info, "DCU_OUTPUT_SRV");
+  rows.SetText("NEW_VSER", info.FileVersion.ToString());
+  parser.reset();
+  rows.SetText("VER_PROD", info.ProductVersion.ToString());
+  rows.Post();
+  return {false, walk.Described("cliente " + client_new + ", servidor " + info.FileVersion.ToString())};
+}
+
+// One project without a client: analysed, rewritten and built at once.
+ProjectWalk::Step AnalyzeIndividual(RunState& run, ProjectWalk& walk, const std::string& path,
+                                    const std::string& name, std::unique_ptr<TDprojParser>& parser) {
+  MemTable& rows = run.CdsGrpFuente;
+  if (!platform::FileExists(path)) {
+    run.errores.AgregarError(name, "El proyecto no ha sido encontrado.");
+    return {true, ""};
+  }
+  parser = std::make_unique<TDprojParser>(path);
+  TInfProj info = parser->GetInfo();
+  if (walk.Progress()) walk.Progress()->NombreItemActual("Proyecto encontrado: " + info.Nombre);
+  rows.Append();
+  rows.SetText("COD_GSRC", name);
+  rows.SetText("NOM_FUEN", info.Nombre);
+  rows.SetText("NOM_PCLI", name);
+  rows.SetText("VER_CLIE", info.FileVersion.ToString());
+  rows.SetText("RUT_CLIE", path);
+  CalcularVersionIndividual(run, info);
+  WriteVersions(*parser, info, run.FModVersion);
+  rows.SetText("NEW_VCLI", info.FileVersion.ToString());
+  parser.reset();
+  rows.SetText("VER_PROD", info.ProductVersion.ToString());
+  rows.Post();
+  const int errors_before_build = run.errores.Count();
+  CompilarProyecto(run.Tools(), path, name);
+  return {false, walk.Described("versión " + info.FileVersion.ToString() + ", compilación " +
+                                (run.errores.Count() > errors_before_build ? "con errores" : "correcta"))};
+}
+
+}  // namespace
+
+bool RetirarProyectoServidor(RunState& run, const std::string& server_path) {
+  auto it = std::find_if(run.gSlServProy.begin(), run.gSlServProy.end(),
+                         [&](const std::string& entry) { return platform::SameText(entry, server_path); });
+  if (it == run.gSlServProy.end()) return false;
+  run.gSlServProy.erase(it);
+  return true;
+}
+
+void AnalizarProyectosCliente(RunState& run) {
+  if (run.FCancelProc) return;
+  ProjectWalk walk(run, {"análisis", static_cast<int>(run.gSlClieProy.size()),
+                         "Analizando los Proyectos Cliente encontrados...", true, false});
+  const std::vector<std::string> clients = run.gSlClieProy;
+  for (const std::string& client_path : clients) {
+    const std::string name = ProjectName(client_path);
+    if (ContainsText(run.FIgnoreProjs, platform::UpperCase(platform::Trim(name))) ||
+        !run.ProyectoEnFiltro(name))
+      continue;
+    std::unique_ptr<TDprojParser> parser;
+    const std::string code = "G" + (name.empty() ? std::string() : name.substr(1));
+    if (!walk.Project(code, [&] { return AnalyzePair(run, walk, client_path, name, parser); },
+                      [&] { Discard(run, parser); }))
+      break;
+  }
+}
+
+void AnalizarProyectosIndividuales(RunState& run) {
+  if (run.FCancelProc) return;
+  ProjectWalk walk(run, {"individual", static_cast<int>(run.gSlServProy.size()),
+                         "Analizando los Proyectos Individuales encontrados...", true, false});
+  const std::vector<std::string> servers = run.gSlServProy;
+  for (const std::string& path : servers) {
+    const std::string name = ProjectName(path);
+    if (!run.ProyectoEnFiltro(name)) continue;
+    std::unique_ptr<TDprojParser> parser;
+    if (!walk.Project(name, [&] { return AnalyzeIndividual(run, walk, path, name, parser); },
+                      [&] { Discard(run, parser); }))
+      break;
+  }
+}
+
+}  // namespace tornel

@@ -1,0 +1,85 @@
+#include "tornel/driver/builds.h"
+
+#include <algorithm>
+
+#include "platform/strings.h"
+#include "tornel/compile/build_step.h"
+#include "tornel/driver/project_walk.h"
+
+namespace tornel {
+namespace {
+
+// Pieces of a ";" list: every piece before a separator counts, even an
+// empty one; the text after the last separator only when it is not empty.
+std::vector<std::string> ListPieces(const std::string& list) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i] != ';') continue;
+    pieces.push_back(list.substr(start, i - start));
+    start = i + 1;
+  }
+  if (start < list.size()) pieces.push_back(list.substr(start));
+  return pieces;
+}
+
+// The checks of the current row and, when it passes them, its two builds;
+// answers the row's status text.
+std::string CheckAndBuildPair(RunState& run, app::IProgress* progress) {
+  MemTable& rows = run.CdsGrpFuente;
+  const std::string code = rows.Text("COD_GSRC");
+  const int errors_before = run.errores.Count();
+  if (progress) progress->NombreItemActual("Compilando Proyecto: " + code + " " + rows.Text("NOM_FUEN"));
+  // Read before the builds: while they run, a window may move the cursor.
+  const std::string packages = rows.Text("PAC_KAGE");
+  const std::string client = rows.Text("NOM_PCLI");
+  const std::string server = rows.Text("NOM_PSRV");
+  const std::string client_path = rows.Text("RUT_CLIE");
+  const std::string server_path = rows.Text("RUT_SERV");
+  const bool uses_packages = rows.Bool("USA_PKGE");
+  const bool same_versions = rows.Text("NEW_VCLI") == rows.Text("NEW_VSER");
+  bool valid = true;
+  if (!uses_packages || platform::Trim(packages).empty()) {
+    run.errores.AgregarError(code, "El proyecto Cliente no usa paquetes.");
+    valid = false;
+  }
+  for (const std::string& piece : ListPieces(packages)) {
+    const std::string name = platform::UpperCase(platform::Trim(piece));
+    const bool known = std::any_of(run.FValidPackages.begin(), run.FValidPackages.end(),
+                                   [&](const std::string& p) { return platform::SameText(p, name); });
+    if (!known) {
+      run.errores.AgregarError(client, "Paquete " + piece + " vinculado sin soporte en versión actual.");
+      valid = false;
+    }
+  }
+  if (!same_versions) {
+    run.errores.AgregarError(code, "Las versiones de los proyectos Cliente y Servidor son diferentes.");
+    valid = false;
+  }
+  if (valid) {
+    CompilarProyecto(run.Tools(), client_path, client);
+    CompilarProyecto(run.Tools(), server_path, server);
+  }
+  if (run.errores.Count() == errors_before) return "correcto";
+  return std::string(valid ? "con errores: " : "no compilado: ") + run.errores.LastRow();
+}
+
+}  // namespace
+
+void CompilarProyectos(RunState& run) {
+  if (run.FCancelProc) return;
+  ProjectWalk walk(run, {"compilación", run.CdsGrpFuente.RecordCount(),
+                         "Realizando compilación de proyectos válidos...", false, true});
+  for (int row = 0; row < run.CdsGrpFuente.RecordCount(); ++row) {
+    run.CdsGrpFuente.MoveTo(row);
+    const std::string code = run.CdsGrpFuente.Text("COD_GSRC");
+    if (!run.ProyectoEnFiltro(code)) {
+      walk.Skipped();
+      continue;
+    }
+    if (!walk.Project(code, [&] { return ProjectWalk::Step{false, CheckAndBuildPair(run, walk.Progress())}; }))
+      break;
+  }
+}
+
+}  // namespace tornel

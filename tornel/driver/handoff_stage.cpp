@@ -1,0 +1,23 @@
+#include "tornel/driver/handoff_stage.h"
+
+#include "tornel/compile/handoff.h"
+
+namespace tornel {
+
+void EjecutarEmpaquetador(RunState& run, const std::string& pStDirectorio) {
+  const std::string& first = !run.first_client.empty() ? run.first_client : run.first_server;
+  const HandoffResult r = EjecutarEmpaquetador(run.gStCompilador, pStDirectorio, first);
+  switch (r.outcome) {
+    case HandoffResult::Outcome::kStarted:
+      run.Status("empaquetador: iniciado");
+      break;
+    case HandoffResult::Outcome::kSkipped:
+      run.Status("empaquetador: omitido (" + r.detail + ")");
+      break;
+    case HandoffResult::Outcome::kNotStarted:
+      run.hooks.dialogs->Error(kTituloAplicacion, "No se pudo iniciar el empaquetador: " + r.detail);
+      break;
+  }
+}
+
+}  // namespace tornel
