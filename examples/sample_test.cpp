@@ -21,13 +21,13 @@ std::string Execute(const std::string& program, const std::vector<std::string>& 
                 const std::string& cwd, int* status = nullptr) {
   std::string out;
   auto r = platform::RunCaptured(program, args, cwd, [&](std::string_view b) { out.append(b); }, {});
-  EXPECT_TRUE(r.started) << program;
+  EXPECT_TRUE(r.start.ok()) << program;
   if (status) *status = r.exit_code;
   return out;
 }
 
 void Install(const std::string& from, const std::string& to) {
-  ASSERT_TRUE(platform::CopyFile(from, to)) << from;
+  ASSERT_TRUE(platform::CopyFile(from, to).ok()) << from;
   ::chmod(to.c_str(), 0755);
 }
 
@@ -38,8 +38,8 @@ TEST(Sample, EachReleaseArchiveHoldsItsOwnProgramOnly) {
   Install(PAQUEL_BINARY, bin + "/Paquel");
   Install(MKPE_BINARY, bin + "/mkpe");
   Install(EXAMPLES_DIR "/toolchain/rsvars.bat", bin + "/rsvars.bat");
-  ASSERT_TRUE(platform::CopyFile(EXAMPLES_DIR "/Paquel.ini", bin + "/Paquel.ini"));
-  ASSERT_TRUE(platform::CopyDirectoryTree(EXAMPLES_DIR "/fuentes", fuentes));
+  ASSERT_TRUE(platform::CopyFile(EXAMPLES_DIR "/Paquel.ini", bin + "/Paquel.ini").ok());
+  ASSERT_TRUE(platform::CopyDirectoryTree(EXAMPLES_DIR "/fuentes", fuentes).ok());
   // The services' libraries come from their own toolchain.
   testsupport::PeFileSpec pe;
   pe.file_version = {static_cast<uint16_t>(platform::CurrentTwoDigitYear()), 0, 1, 1};

@@ -60,7 +60,7 @@ TEST(CopyDirectoryTree, CopiesNestedTreeExactlyIntoNewFolders) {
   TempDir t;
   MakeSourceTree(t, "src");
   const auto before = Snapshot(t.Path("src"));
-  ASSERT_TRUE(CopyDirectoryTree(t.Path("src"), t.Path("copia destino/más/abajo")));
+  ASSERT_TRUE(CopyDirectoryTree(t.Path("src"), t.Path("copia destino/más/abajo")).ok());
   EXPECT_EQ(Snapshot(t.Path("copia destino/más/abajo")), before);
   EXPECT_EQ(Snapshot(t.Path("src")), before);
   EXPECT_EQ(ModeOf(t.Path("copia destino/más/abajo/run.sh")), 0755u);
@@ -76,10 +76,10 @@ TEST(CopyDirectoryTree, ReplacesExistingFilesAndKeepsOthers) {
   auto want = Snapshot(t.Path("src"));
   want["año/extra.txt"] = std::to_string(ModeOf(t.Path("dst/año/extra.txt"))) + ":kept";
 
-  ASSERT_TRUE(CopyDirectoryTree(t.Path("src"), t.Path("dst")));
+  ASSERT_TRUE(CopyDirectoryTree(t.Path("src"), t.Path("dst")).ok());
   EXPECT_EQ(Snapshot(t.Path("dst")), want);
   // A second copy over the first, read-only files included, also succeeds.
-  ASSERT_TRUE(CopyDirectoryTree(t.Path("src"), t.Path("dst")));
+  ASSERT_TRUE(CopyDirectoryTree(t.Path("src"), t.Path("dst")).ok());
   EXPECT_EQ(Snapshot(t.Path("dst")), want);
 }
 
@@ -95,7 +95,7 @@ TEST(CopyDirectoryTree, TargetInsideSourceIsNotCopiedIntoItself) {
     // The folder holding the copy is itself copied, without the copy.
     if (*c.new_parent) want[c.new_parent] = "dir";
     const std::string target = t.Path("src/" + std::string(c.target));
-    ASSERT_TRUE(CopyDirectoryTree(t.Path("src"), target)) << c.target;
+    ASSERT_TRUE(CopyDirectoryTree(t.Path("src"), target).ok()) << c.target;
     EXPECT_EQ(Snapshot(target), want) << c.target;
   }
 }
@@ -104,7 +104,7 @@ TEST(CopyDirectoryTree, MissingOrNonFolderSourceCopiesNothing) {
   TempDir t;
   t.Write("file.txt", "x");
   for (const char* from : {"missing", "file.txt"}) {
-    EXPECT_FALSE(CopyDirectoryTree(t.Path(from), t.Path("dst"))) << from;
+    EXPECT_FALSE(CopyDirectoryTree(t.Path(from), t.Path("dst")).ok()) << from;
     EXPECT_FALSE(fs::exists(t.Path("dst"))) << from;
   }
 }
@@ -122,7 +122,7 @@ TEST(CopyDirectoryTree, LinksDoNotLoopAndAreNotWrittenThrough) {
   ASSERT_EQ(::symlink(t.Path("outside/a.txt").c_str(), t.Path("dst/a.txt").c_str()), 0);
   ASSERT_EQ(::symlink(t.Path("outside").c_str(), t.Path("dst/sub").c_str()), 0);
 
-  ASSERT_TRUE(CopyDirectoryTree(t.Path("src"), t.Path("dst")));
+  ASSERT_TRUE(CopyDirectoryTree(t.Path("src"), t.Path("dst")).ok());
   EXPECT_EQ(ReadAll(t.Path("outside/a.txt")), "outside");
   EXPECT_EQ(ModeOf(t.Path("outside/a.txt")), 0444u);
   EXPECT_EQ(ReadAll(t.Path("outside/b.txt")), "outside b");
@@ -156,7 +156,7 @@ TEST(CopyDirectoryTree, ReportsWhatItCouldNotCopyAfterCopyingTheRest) {
     t.Write("src/z/z.txt", "z");
     t.Write("src/zz/zz.txt", "zz");
     c.damage(t);
-    EXPECT_FALSE(CopyDirectoryTree(t.Path("src"), t.Path("dst"))) << c.what;
+    EXPECT_FALSE(CopyDirectoryTree(t.Path("src"), t.Path("dst")).ok()) << c.what;
     EXPECT_EQ(ReadAll(t.Path("dst/a.txt")), "a") << c.what;
     EXPECT_EQ(ReadAll(t.Path("dst/zz/zz.txt")), "zz") << c.what;
   }
@@ -176,7 +176,7 @@ TEST(DeepTrees, SearchAndCopyReachTheBottomOfAVeryDeepTree) {
   auto found = FindFiles(t.Path("raiz"), "C*.dproj", true);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0], t.Path(rel + "/CGNFONDO.dproj"));
-  EXPECT_TRUE(CopyDirectoryTree(t.Path("raiz"), t.Path("copia")));
+  EXPECT_TRUE(CopyDirectoryTree(t.Path("raiz"), t.Path("copia")).ok());
   EXPECT_TRUE(FileExists(t.Path("copia" + rel.substr(4) + "/CGNFONDO.dproj")));
 }
 

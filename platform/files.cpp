@@ -53,6 +53,9 @@ struct FdCloser {
   }
 };
 
+// The result of a system call that sets errno when it answers non-zero.
+Status FromSystemCall(int result) { return result == 0 ? Status() : Status::FromSystem(errno); }
+
 mode_t CurrentUmask() {
   mode_t old = ::umask(0);
   ::umask(old);
@@ -78,14 +81,12 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 
 std::vector<DirEntry> ListDirectory(const std::string& dir) { return ReadDirectory(dir).entries; }
 
-std::string SystemErrorText(int error) { return ErrnoText(error); }
-
 DirListing ReadDirectory(const std::string& dir) {
   DirListing listing;
   std::vector<DirEntry>& out = listing.entries;
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
   if (!d) {
-    listing.error = errno;
+    listing.status = Status::FromSystem(errno);
     return listing;
   }
   const std::string base = IncludeTrailingPathDelimiter(dir);
@@ -128,18 +129,18 @@ std::optional<FileAttributes> GetFileAttributes(const std::string& path) {
   return FileAttributes{(st.st_mode & S_IWUSR) == 0, S_ISDIR(st.st_mode)};
 }
 
-int SetFileAttributeReadOnly(const std::string& path) {
+Status SetFileAttributeReadOnly(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return errno;
+  if (::stat(path.c_str(), &st) != 0) return Status::FromSystem(errno);
   mode_t mode = st.st_mode & 07777 & ~(S_IWUSR | S_IWGRP | S_IWOTH);
-  return ::chmod(path.c_str(), mode) == 0 ? 0 : errno;
+  return FromSystemCall(::chmod(path.c_str(), mode));
 }
 
-int SetFileAttributeNormal(const std::string& path) {
+Status SetFileAttributeNormal(const std::string& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return errno;
+  if (::stat(path.c_str(), &st) != 0) return Status::FromSystem(errno);
   mode_t mode = (st.st_mode & 07777) | S_IWUSR;
-  return ::chmod(path.c_str(), mode) == 0 ? 0 : errno;
+  return FromSystemCall(::chmod(path.c_str(), mode));
 }
 
 std::string ReadFileBytes(const std::string& path) {
@@ -293,19 +294,20 @@ std::string ExpandFileName(const std::string& path) {
   return out;
 }
 
-bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+Status DeleteFile(const std::string& path) { return FromSystemCall(::unlink(path.c_str())); }
 
-bool RenameFile(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+Status RenameFile(const std::string& from, const std::string& to) {
+  return FromSystemCall(::rename(from.c_str(), to.c_str()));
 }
 
-bool CopyFile(const std::string& from, const std::string& to, const std::function<void()>& pump) {
+Status CopyFile(const std::string& from, const std::string& to, const std::function<void()>& pump) {
   try {
     int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
+    if (in < 0) return Status::FromSystem(errno);
     FdCloser closer{in};
     struct stat st;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::fstat(in, &st) != 0) return Status::FromSystem(errno);
+    if (!S_ISREG(st.st_mode)) return Status::FromSystem(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     // In pieces, so that a large compiled program neither fills the memory
     // nor keeps a window from being painted.
     constexpr size_t kPiece = 1u << 20;
@@ -320,23 +322,27 @@ bool CopyFile(const std::string& from, const std::string& to, const std::functio
         if (pump) pump();
       }
     }, false);
-    ::chmod(to.c_str(), st.st_mode & 07777);
-    return true;
-  } catch (const Error&) {
-    return false;
+    return FromSystemCall(::chmod(to.c_str(), st.st_mode & 07777));
+  } catch (const Error& e) {
+    return Status::Failure(e.what());
   }
 }
 
-bool ForceDirectories(const std::string& path) {
+Status ForceDirectories(const std::string& path) {
   std::string p = ExcludeTrailingPathDelimiter(path);
-  if (p.empty() || DirectoryExists(p)) return !p.empty();
+  if (p.empty()) return Status::FromSystem(ENOENT);
+  if (DirectoryExists(p)) return {};
   std::string parent = ExtractFileDir(p);
-  if (!parent.empty() && parent != p && !ForceDirectories(parent)) return false;
-  return ::mkdir(p.c_str(), 0777) == 0 || DirectoryExists(p);
+  if (!parent.empty() && parent != p) {
+    Status above = ForceDirectories(parent);
+    if (!above.ok()) return above;
+  }
+  if (::mkdir(p.c_str(), 0777) == 0 || DirectoryExists(p)) return {};
+  return Status::FromSystem(errno);
 }
 
-bool KeepAsBackup(const std::string& path) {
-  if (!FileExists(path)) return false;
+Status KeepAsBackup(const std::string& path) {
+  if (!FileExists(path)) return Status::FromSystem(ENOENT);
   return CopyFile(path, path + ".bak");
 }
 
@@ -358,9 +364,9 @@ bool CopyTreeFile(const std::string& from, const std::string& to, const std::fun
   // or device could block for ever.
   if (!FileExists(from) || !ClearLink(to)) return false;
   auto existing = GetFileAttributes(to);
-  if (existing && existing->read_only && !existing->directory && SetFileAttributeNormal(to) != 0)
+  if (existing && existing->read_only && !existing->directory && !SetFileAttributeNormal(to).ok())
     return false;
-  return CopyFile(from, to, pump);
+  return CopyFile(from, to, pump).ok();
 }
 
 // open holds the folders being copied, from the top down to from: a link
@@ -383,7 +389,7 @@ bool CopyTree(const std::string& from, const std::string& to, const FolderId& ta
       continue;
     }
     if (*id == target || open.count(*id)) continue;
-    if (!ClearLink(dst) || !ForceDirectories(dst)) {
+    if (!ClearLink(dst) || !ForceDirectories(dst).ok()) {
       ok = false;
       continue;
     }
@@ -396,16 +402,20 @@ bool CopyTree(const std::string& from, const std::string& to, const FolderId& ta
 
 }  // namespace
 
-bool CopyDirectoryTree(const std::string& from, const std::string& to,
-                       const std::function<void()>& pump) {
+Status CopyDirectoryTree(const std::string& from, const std::string& to,
+                         const std::function<void()>& pump) {
   auto source = DirectoryIdentity(from);
-  if (!source || !ForceDirectories(to)) return false;
+  if (!source) return Status::FromSystem(ENOENT);
+  Status made = ForceDirectories(to);
+  if (!made.ok()) return made;
   auto target = DirectoryIdentity(to);
-  if (!target) return false;
-  if (*target == *source) return true;  // already in place
+  if (!target) return Status::FromSystem(ENOTDIR);
+  if (*target == *source) return {};  // already in place
   std::set<FolderId> open{*source};
-  return CopyTree(ExcludeTrailingPathDelimiter(from), ExcludeTrailingPathDelimiter(to), *target,
-                  open, pump);
+  if (CopyTree(ExcludeTrailingPathDelimiter(from), ExcludeTrailingPathDelimiter(to), *target, open,
+               pump))
+    return {};
+  return Status::Failure("Cannot copy every file of \"" + from + "\" to \"" + to + "\".");
 }
 
 }  // namespace platform

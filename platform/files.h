@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace platform {
 
 bool FileExists(const std::string& path);       // an existing file, not a folder
@@ -29,15 +31,12 @@ struct DirEntry {
 std::vector<DirEntry> ListDirectory(const std::string& dir);
 
 // The same, for a caller that must tell an empty folder from one it may not
-// read: error is the system's error code (0 when the folder was listed).
+// read.
 struct DirListing {
   std::vector<DirEntry> entries;
-  int error = 0;
+  Status status;  // why the folder could not be listed
 };
 [[nodiscard]] DirListing ReadDirectory(const std::string& dir);
-
-// The system's text for an error code ("Permission denied").
-std::string SystemErrorText(int error);
 
 // Identity of a folder, to stop a recursive walk from entering a loop of
 // links. Empty when the folder cannot be examined.
@@ -49,9 +48,9 @@ struct FileAttributes {
   bool directory = false;
 };
 std::optional<FileAttributes> GetFileAttributes(const std::string& path);
-// Both answer 0 or the system error code.
-int SetFileAttributeReadOnly(const std::string& path);
-int SetFileAttributeNormal(const std::string& path);
+// A failure carries the system's error code.
+Status SetFileAttributeReadOnly(const std::string& path);
+Status SetFileAttributeNormal(const std::string& path);
 
 // Whole-file reading; throws EFOpenError with the path and the reason.
 std::string ReadFileBytes(const std::string& path);
@@ -72,22 +71,22 @@ std::string CurrentDirectory();
 // ".." parts are resolved in the text, links are not followed.
 std::string ExpandFileName(const std::string& path);
 
-// Simple operations answering success.
-bool DeleteFile(const std::string& path);
-bool RenameFile(const std::string& from, const std::string& to);
+Status DeleteFile(const std::string& path);
+Status RenameFile(const std::string& from, const std::string& to);
 // Copies bytes and permissions, replacing the target as WriteFileAtomic
 // does, except that a link at the target is replaced, not written through:
 // a copy never lands outside the folder it is made in. pump, when given, is
 // called after every piece of 1 MiB, so a window stays live during a long
 // copy.
-bool CopyFile(const std::string& from, const std::string& to,
-              const std::function<void()>& pump = {});
-bool ForceDirectories(const std::string& path);
+Status CopyFile(const std::string& from, const std::string& to,
+                const std::function<void()>& pump = {});
+// Creates the folder and every missing folder above it.
+Status ForceDirectories(const std::string& path);
 
 // Keeps an unreadable settings or table file aside as "<path>.bak",
-// replacing an older one, before the caller replaces or drops the file.
-// Answers whether a copy was made.
-bool KeepAsBackup(const std::string& path);
+// replacing an older one, before the caller replaces or drops the file. A
+// file that is not there fails too: there is nothing kept.
+Status KeepAsBackup(const std::string& path);
 
 // Copies everything inside folder from (hidden files and subfolders included)
 // into folder to, created with its parents if missing. Existing files are
@@ -96,9 +95,8 @@ bool KeepAsBackup(const std::string& path);
 // and inode as one on the way down), so a loop of links ends; the copy itself
 // is skipped when to lies inside from. A link found in to where a copy goes
 // is replaced rather than written through, so nothing is written outside to.
-// Answers false when anything could not be copied, after copying what could
-// be.
-bool CopyDirectoryTree(const std::string& from, const std::string& to,
-                       const std::function<void()>& pump = {});
+// Fails when anything could not be copied, after copying what could be.
+Status CopyDirectoryTree(const std::string& from, const std::string& to,
+                         const std::function<void()>& pump = {});
 
 }  // namespace platform

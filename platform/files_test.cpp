@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/error.h"
 #include "testsupport/ordinary_user.h"
@@ -65,7 +66,7 @@ TEST(WriteFileAtomic, ReplacesContentKeepsPermissionsAndLeavesNoTemporary) {
 TEST(WriteFileAtomic, RefusesReadOnlyTargetsAndMissingFolders) {
   TempDir t;
   std::string f = t.Write("ro.dproj", "keep");
-  ASSERT_EQ(SetFileAttributeReadOnly(f), 0);
+  ASSERT_TRUE(SetFileAttributeReadOnly(f).ok());
   try {
     WriteFileAtomic(f, "lost");
     FAIL() << "a read-only file was overwritten";
@@ -103,7 +104,7 @@ TEST(WriteFileAtomic, WritesThroughLinksAndKeepsThem) {
 
   // A copy made onto a link replaces the link: it never writes elsewhere.
   const std::string from = t.Write("origen.txt", "copia");
-  ASSERT_TRUE(CopyFile(from, t.Path("bin/Paquel.ini")));
+  ASSERT_TRUE(CopyFile(from, t.Path("bin/Paquel.ini")).ok());
   EXPECT_EQ(ReadAll(shared), "new");
   ASSERT_EQ(::lstat(t.Path("bin/Paquel.ini").c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -146,26 +147,28 @@ TEST(CopyFile, CopiesInPiecesCallingThePumpAndKeepsPermissions) {
   const std::string from = t.Write("MGNABCDE.exe", big);
   ::chmod(from.c_str(), 0750);
   int pumps = 0;
-  ASSERT_TRUE(CopyFile(from, t.Path("destino.exe"), [&] { ++pumps; }));
+  ASSERT_TRUE(CopyFile(from, t.Path("destino.exe"), [&] { ++pumps; }).ok());
   EXPECT_EQ(ReadAll(t.Path("destino.exe")), big);
   EXPECT_EQ(ModeOf(t.Path("destino.exe")), 0750u);
   EXPECT_EQ(pumps, 4);
-  EXPECT_FALSE(CopyFile(t.Path("no-existe"), t.Path("otro"), [&] { ++pumps; }));
+  const Status missing = CopyFile(t.Path("no-existe"), t.Path("otro"), [&] { ++pumps; });
+  EXPECT_FALSE(missing.ok());
+  EXPECT_EQ(missing.message(), "No such file or directory");
   EXPECT_FALSE(FileExists(t.Path("otro")));
-  EXPECT_FALSE(CopyFile(t.path(), t.Path("carpeta")));  // a folder is no file to copy
+  EXPECT_FALSE(CopyFile(t.path(), t.Path("carpeta")).ok());  // a folder is no file to copy
 }
 
 TEST(FileAttributes, ReadOnlyAndNormal) {
   TempDir t;
   std::string f = t.Write("a.txt", "x");
   EXPECT_FALSE(GetFileAttributes(f)->read_only);
-  EXPECT_EQ(SetFileAttributeReadOnly(f), 0);
+  EXPECT_TRUE(SetFileAttributeReadOnly(f).ok());
   EXPECT_TRUE(GetFileAttributes(f)->read_only);
   EXPECT_EQ(ModeOf(f) & 0222, 0u);
-  EXPECT_EQ(SetFileAttributeNormal(f), 0);
+  EXPECT_TRUE(SetFileAttributeNormal(f).ok());
   EXPECT_FALSE(GetFileAttributes(f)->read_only);
   EXPECT_FALSE(GetFileAttributes(t.Path("missing")).has_value());
-  EXPECT_NE(SetFileAttributeNormal(t.Path("missing")), 0);
+  EXPECT_EQ(SetFileAttributeNormal(t.Path("missing")).code(), ENOENT);
 }
 
 TEST(ReadFileBytes, FailsWithThePathForMissingFilesAndFolders) {
@@ -179,9 +182,9 @@ TEST(KeepAsBackup, CopiesOverAnOlderBackup) {
   TempDir t;
   std::string f = t.Write("Tornel.xml", "<broken");
   t.Write("Tornel.xml.bak", "older");
-  EXPECT_TRUE(KeepAsBackup(f));
+  EXPECT_TRUE(KeepAsBackup(f).ok());
   EXPECT_EQ(ReadAll(f + ".bak"), "<broken");
-  EXPECT_FALSE(KeepAsBackup(t.Path("none.xml")));
+  EXPECT_FALSE(KeepAsBackup(t.Path("none.xml")).ok());
 }
 
 TEST(ExpandFileName, ResolvesAgainstTheCurrentFolderInText) {
@@ -202,9 +205,9 @@ TEST(ExpandFileName, ResolvesAgainstTheCurrentFolderInText) {
 
 TEST(ForceDirectories, CreatesEveryLevel) {
   TempDir t;
-  EXPECT_TRUE(ForceDirectories(t.Path("a/b/c")));
+  EXPECT_TRUE(ForceDirectories(t.Path("a/b/c")).ok());
   EXPECT_TRUE(DirectoryExists(t.Path("a/b/c")));
-  EXPECT_TRUE(ForceDirectories(t.Path("a/b/c/")));
+  EXPECT_TRUE(ForceDirectories(t.Path("a/b/c/")).ok());
 }
 
 }  // namespace

@@ -27,7 +27,6 @@ constexpr size_t kBytesPerPass = 1024 * 1024;
 // While the pipe is at its end but the child still runs, how often to look.
 constexpr int kExitPollMs = 10;
 
-std::string ErrnoText(int err) { return std::strerror(err); }
 
 class Fd {
  public:
@@ -163,13 +162,13 @@ CaptureResult RunCaptured(const std::string& program, const std::vector<std::str
   CaptureResult result;
   int fds[2];
   if (int err = MakePipe(fds)) {
-    result.start_error = ErrnoText(err);
+    result.start = Status::FromSystem(err);
     return result;
   }
   Fd read_end(fds[0]), write_end(fds[1]);
   int flags = ::fcntl(read_end.get(), F_GETFL);
   if (flags < 0 || ::fcntl(read_end.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
-    result.start_error = ErrnoText(errno);
+    result.start = Status::FromSystem(errno);
     return result;
   }
 
@@ -178,10 +177,9 @@ CaptureResult RunCaptured(const std::string& program, const std::vector<std::str
   // Only the child may hold the write end, or the pipe would never end.
   write_end.Close();
   if (spawn_err) {
-    result.start_error = ErrnoText(spawn_err);
+    result.start = Status::FromSystem(spawn_err);
     return result;
   }
-  result.started = true;
 
   std::vector<char> buf(kChunk);
   bool pipe_open = true;
@@ -240,13 +238,11 @@ CaptureResult RunCaptured(const std::string& program, const std::vector<std::str
   return result;
 }
 
-DetachedResult StartDetached(const std::string& program, const std::vector<std::string>& args) {
-  DetachedResult result;
+Status StartDetached(const std::string& program, const std::vector<std::string>& args) {
   Argv argv(program, args);
   int fds[2];
   if (int err = MakePipe(fds)) {
-    result.error = ErrnoText(err);
-    return result;
+    return Status::FromSystem(err);
   }
   Fd read_end(fds[0]), write_end(fds[1]);
 
@@ -255,8 +251,7 @@ DetachedResult StartDetached(const std::string& program, const std::vector<std::
   // through the close-on-exec pipe; a successful exec closes it.
   pid_t middle = ::fork();
   if (middle < 0) {
-    result.error = ErrnoText(errno);
-    return result;
+    return Status::FromSystem(errno);
   }
   if (middle == 0) {
     // Only async-signal-safe calls from here on.
@@ -300,12 +295,8 @@ DetachedResult StartDetached(const std::string& program, const std::vector<std::
       break;
     }
   }
-  if (got == sizeof child_err) {
-    result.error = ErrnoText(child_err);
-    return result;
-  }
-  result.started = true;
-  return result;
+  if (got == sizeof child_err) return Status::FromSystem(child_err);
+  return {};
 }
 
 void KeepRunningWhenOutputCloses() {

@@ -10,12 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/status.h"
+
 namespace platform {
 
 struct CaptureResult {
-  bool started = false;
-  std::string start_error;  // the system's reason when not started
-  int exit_code = -1;       // the exit status, or 128 + signal number
+  Status start;        // why the program could not be started, when it was not
+  int exit_code = -1;  // the exit status, or 128 + signal number
 };
 
 // Runs program (a path; not looked up in PATH) with args, hidden from any
@@ -29,23 +30,18 @@ struct CaptureResult {
 // that keeps the pipe open does not hold it up, and what the child wrote
 // before it ended is still delivered. There is no time-out and the child is
 // never killed. When the program cannot be started (missing, not executable,
-// bad interpreter, bad working folder) nothing is delivered and started is
-// false. Either hook may be empty; neither may throw.
+// bad interpreter, bad working folder) nothing is delivered and start says
+// why. Either hook may be empty; neither may throw.
 CaptureResult RunCaptured(const std::string& program, const std::vector<std::string>& args,
                           const std::string& working_dir,
                           const std::function<void(std::string_view bytes)>& on_output,
                           const std::function<void()>& pump);
 
-struct DetachedResult {
-  bool started = false;
-  std::string error;  // the system's reason when not started
-};
-
 // Starts program (a path) with args and returns as soon as it runs or failed
 // to start. It gets the null device as standard input, inherits standard
 // output and error, runs in a session of its own and is not our child, so it
 // outlives us and leaves nothing to wait for.
-DetachedResult StartDetached(const std::string& program, const std::vector<std::string>& args);
+Status StartDetached(const std::string& program, const std::vector<std::string>& args);
 
 // An unattended run writes its progress lines to standard error, which a job
 // may stop reading at any time (the packager outlives the compile driver

@@ -69,7 +69,7 @@ TEST(RunCaptured, OutputArgumentsFolderAndExitCode) {
   std::string cwd_before = CurrentDir();
   int fds_before = OpenDescriptors();
   Captured c = Capture(script, {"two words", "say \"hi\"", "it's", ""}, folder);
-  ASSERT_TRUE(c.result.started) << c.result.start_error;
+  ASSERT_TRUE(c.result.start.ok()) << c.result.start.message();
   EXPECT_EQ(c.result.exit_code, 7);
   EXPECT_EQ(c.output, "out1\nerr1\nout2\ntwo words\nsay \"hi\"\nit's\n\n" + folder + "\n");
   EXPECT_EQ(CurrentDir(), cwd_before);
@@ -87,7 +87,7 @@ TEST(RunCaptured, LargeOutputAndZeroBytesArriveUnchanged) {
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 % 251);
   std::string file = t.Write("data.bin", data);
   Captured c = Capture(Script(t, "cat.sh", "head -c 1048576 \"$1\"\nprintf 'a\\000b'\n"), {file});
-  ASSERT_TRUE(c.result.started) << c.result.start_error;
+  ASSERT_TRUE(c.result.start.ok()) << c.result.start.message();
   ASSERT_EQ(c.output.size(), data.size() + 3);
   EXPECT_TRUE(c.output == data + std::string("a\0b", 3));
 }
@@ -113,7 +113,7 @@ TEST(RunCaptured, ChildEndEndsCaptureEvenWhileGrandchildHoldsThePipe) {
   CaptureResult r = RunCaptured(script, {pid_file}, "", on_output, [] {});
   auto took = std::chrono::steady_clock::now() - start;
   if (FileExists(pid_file)) ::kill(std::stoi(ReadAll(pid_file)), SIGTERM);
-  ASSERT_TRUE(r.started) << r.start_error;
+  ASSERT_TRUE(r.start.ok()) << r.start.message();
   EXPECT_LT(took, std::chrono::seconds(10));
   EXPECT_EQ(output, "before\nafter\n");
   EXPECT_EQ(r.exit_code, 3);
@@ -122,7 +122,7 @@ TEST(RunCaptured, ChildEndEndsCaptureEvenWhileGrandchildHoldsThePipe) {
 TEST(RunCaptured, PumpRunsWhileTheChildWaits) {
   TempDir t;
   Captured c = Capture(Script(t, "sleep.sh", "sleep 1\n"));
-  ASSERT_TRUE(c.result.started) << c.result.start_error;
+  ASSERT_TRUE(c.result.start.ok()) << c.result.start.message();
   EXPECT_GE(c.pumps, 3);
 }
 
@@ -143,8 +143,8 @@ TEST(RunCaptured, ProgramsThatCannotStartReportWhyAndGiveNoOutput) {
   int fds_before = OpenDescriptors();
   for (const auto& c : cases) {
     Captured r = Capture(c.program, {}, c.working_dir);
-    EXPECT_FALSE(r.result.started) << c.name;
-    EXPECT_FALSE(r.result.start_error.empty()) << c.name;
+    EXPECT_FALSE(r.result.start.ok()) << c.name;
+    EXPECT_FALSE(r.result.start.message().empty()) << c.name;
     EXPECT_EQ(r.output, "") << c.name;
   }
   EXPECT_EQ(OpenDescriptors(), fds_before);
@@ -153,7 +153,7 @@ TEST(RunCaptured, ProgramsThatCannotStartReportWhyAndGiveNoOutput) {
 TEST(RunCaptured, SignalEndIsReportedAsOneHundredTwentyEightPlusSignal) {
   TempDir t;
   Captured c = Capture(Script(t, "kill.sh", "echo bye\nkill -TERM $$\n"));
-  ASSERT_TRUE(c.result.started) << c.result.start_error;
+  ASSERT_TRUE(c.result.start.ok()) << c.result.start.message();
   EXPECT_EQ(c.result.exit_code, 128 + SIGTERM);
   EXPECT_EQ(c.output, "bye\n");
 }
@@ -163,8 +163,8 @@ TEST(StartDetached, StartsTheProgramAndReportsFailures) {
   std::string marker = t.Path("marker file");
   std::string script = Script(t, "detached.sh", "printf '%s' \"$2\" > \"$1\"\n");
   int fds_before = OpenDescriptors();
-  DetachedResult r = StartDetached(script, {marker, "two words"});
-  ASSERT_TRUE(r.started) << r.error;
+  const Status r = StartDetached(script, {marker, "two words"});
+  ASSERT_TRUE(r.ok()) << r.message();
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!(FileExists(marker) && ReadAll(marker) == "two words") &&
          std::chrono::steady_clock::now() < deadline)
@@ -172,9 +172,9 @@ TEST(StartDetached, StartsTheProgramAndReportsFailures) {
   ASSERT_TRUE(FileExists(marker));
   EXPECT_EQ(ReadAll(marker), "two words");
 
-  DetachedResult missing = StartDetached(t.Path("missing"), {});
-  EXPECT_FALSE(missing.started);
-  EXPECT_FALSE(missing.error.empty());
+  const Status missing = StartDetached(t.Path("missing"), {});
+  EXPECT_FALSE(missing.ok());
+  EXPECT_FALSE(missing.message().empty());
   EXPECT_EQ(OpenDescriptors(), fds_before);
 }
 

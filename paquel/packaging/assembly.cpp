@@ -28,11 +28,12 @@ std::string ReplaceFirstText(const std::string& s, const std::string& from, cons
   return s.substr(0, at) + to + s.substr(at + from.size());
 }
 
-// Copies a file into a folder that may still be missing; like every copy of
-// the assembly, a failure is not an error of the program.
+// Copies a file into a folder that may still be missing. Like every copy of
+// the assembly, a failure is not an error of the program: the file is simply
+// missing from the release.
 void CopiarA(const std::string& from, const std::string& to, const std::function<void()>& pump) {
-  platform::ForceDirectories(platform::ExtractFileDir(to));
-  platform::CopyFile(from, to, pump);
+  platform::ForceDirectories(platform::ExtractFileDir(to)).IgnoreFailure();
+  platform::CopyFile(from, to, pump).IgnoreFailure();
 }
 
 struct Listado {
@@ -66,7 +67,7 @@ void Listar(const std::string& root, const std::string& relative, Listado& out,
 
 void PaquelCore::CopiarDirectorio(const std::string& pStDirOrigen,
                                   const std::string& pStDirDestino) const {
-  platform::CopyDirectoryTree(pStDirOrigen, pStDirDestino, hooks_.run.pump);
+  platform::CopyDirectoryTree(pStDirOrigen, pStDirDestino, hooks_.run.pump).IgnoreFailure();
 }
 
 void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
@@ -75,16 +76,19 @@ void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
   const std::string e1 = d + "/Morvel/MorvelCoreServices";
   const std::string e2 = e1 + "/Bin";
 
-  if (!estado.gBoSoloServ) platform::ForceDirectories(p.destino_sdml);
-  platform::ForceDirectories(p.destino_serv);
+  // Folders that cannot be made make the copies into them fail, which the
+  // assembly leaves alone.
+  if (!estado.gBoSoloServ) platform::ForceDirectories(p.destino_sdml).IgnoreFailure();
+  platform::ForceDirectories(p.destino_serv).IgnoreFailure();
   if (ChkIncluirWCF) {
-    platform::ForceDirectories(e1);
-    platform::ForceDirectories(e2);
+    platform::ForceDirectories(e1).IgnoreFailure();
+    platform::ForceDirectories(e2).IgnoreFailure();
   }
   const std::string destino_exe = platform::JoinPath(p.destino_serv, p.servidor + ".exe");
   const std::string destino_sdml = platform::JoinPath(p.destino_sdml, p.cliente + ".sdml");
-  platform::CopyFile(p.exe, destino_exe, hooks_.run.pump);
-  platform::CopyFile(p.sdml, destino_sdml, hooks_.run.pump);
+  // Failed copies leave nothing behind and stop nothing.
+  platform::CopyFile(p.exe, destino_exe, hooks_.run.pump).IgnoreFailure();
+  platform::CopyFile(p.sdml, destino_sdml, hooks_.run.pump).IgnoreFailure();
 
   auto version = platform::ReadPeVersion(p.exe);
   const std::string version_servidor = version ? platform::VersionText(version->file) : "";
@@ -104,7 +108,7 @@ void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
       std::string target = ReplaceFirstText(destino_sdml, p.cliente + ".sdml", n + ".sdml");
       std::string modulo_n = n.size() > 1 ? n.substr(1, 2) : std::string();
       target = ReplaceFirstText(target, "/" + p.modulo + "/", "/" + modulo_n + "/");
-      if (platform::FileExists(target)) platform::DeleteFile(target);
+      if (platform::FileExists(target)) platform::DeleteFile(target).IgnoreFailure();
       CopiarA(p.sdml, target, hooks_.run.pump);
     }
   }
@@ -113,11 +117,14 @@ void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
     const std::string w = platform::JoinPath(platform::JoinPath(p.carpeta, p.servidor), p.servidor + "Service");
     const std::string s = p.servidor;
     platform::CopyFile(platform::ResolveCase(platform::JoinPath(w, s + "WCF/" + s + ".svc")),
-                       platform::JoinPath(e1, s + ".svc"), hooks_.run.pump);
+                       platform::JoinPath(e1, s + ".svc"), hooks_.run.pump)
+        .IgnoreFailure();
     platform::CopyFile(platform::ResolveCase(platform::JoinPath(w, s + "WCF/bin/Release/" + s + "WCF.dll")),
-                       platform::JoinPath(e2, s + "WCF.dll"), hooks_.run.pump);
+                       platform::JoinPath(e2, s + "WCF.dll"), hooks_.run.pump)
+        .IgnoreFailure();
     platform::CopyFile(platform::ResolveCase(platform::JoinPath(w, s + "BD/bin/Release/" + s + "BD.dll")),
-                       platform::JoinPath(p.destino_sdml, s + "BD.dll.sdml"), hooks_.run.pump);
+                       platform::JoinPath(p.destino_sdml, s + "BD.dll.sdml"), hooks_.run.pump)
+        .IgnoreFailure();
   }
 
   bool comprimido = false;
@@ -133,7 +140,8 @@ void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
   }
   if (ChkBorrar && comprimido) {
     for (const std::string& archivo : listado.archivos) {
-      platform::DeleteFile(archivo);
+      // A file that cannot be deleted stays for the next archive, as on Windows.
+      platform::DeleteFile(archivo).IgnoreFailure();
       hooks_.run.Pump();
     }
   }
@@ -148,7 +156,7 @@ void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
                            (platform::UpperCase(p.modulo) == "GN" ? std::string("Ggen/fnt/")
                                                                   : "Rivu/" + p.modulo + "/fnt/") +
                            "G" + p.codigo;
-      platform::ForceDirectories(target);
+      platform::ForceDirectories(target).IgnoreFailure();  // the copy then fails, unreported
       CopiarDirectorio(p.carpeta, target);
     }
   }

@@ -27,9 +27,9 @@ PaquelCore::Resultado PaquelCore::SpbGenerarClick() {
       throw platform::EFOpenError("No se encontró la ruta \"" + EdtRuta + "\"");
     // A folder that cannot be listed is no empty mass run.
     const platform::DirListing listado = platform::ReadDirectory(EdtRuta);
-    if (listado.error != 0)
+    if (!listado.status.ok())
       throw platform::EFOpenError("No se pudo leer la ruta \"" + EdtRuta + "\": " +
-                                  platform::SystemErrorText(listado.error));
+                                  listado.status.message());
     for (const platform::DirEntry& e : listado.entries)
       if (e.is_dir) carpetas.push_back(platform::IncludeTrailingPathDelimiter(EdtRuta) + e.name);
     // Unattended mass runs also try the folder itself, after its subfolders.

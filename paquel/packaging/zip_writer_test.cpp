@@ -41,7 +41,7 @@ ToolRun RunTool(const std::string& program, const std::vector<std::string>& args
   ToolRun r;
   auto result = platform::RunCaptured(
       program, args, "", [&](std::string_view bytes) { r.output.append(bytes); }, {});
-  if (!result.started) r.output = "not started: " + result.start_error;
+  if (!result.start.ok()) r.output = "not started: " + result.start.message();
   r.exit_code = result.exit_code;
   return r;
 }

@@ -32,7 +32,7 @@ Outcome Execute(const std::string& program, const std::vector<std::string>& args
   Outcome o;
   auto r = platform::RunCaptured(
       program, args, cwd, [&](std::string_view b) { o.output.append(b); }, {});
-  EXPECT_TRUE(r.started) << program << ": " << r.start_error;
+  EXPECT_TRUE(r.start.ok()) << program << ": " << r.start.message();
   o.status = r.exit_code;
   return o;
 }
@@ -41,7 +41,7 @@ class PaquelE2E : public ::testing::Test {
  protected:
   PaquelE2E() {
     bin_ = root_.MakeDir("bin");
-    platform::CopyFile(PAQUEL_BINARY, bin_ + "/Paquel");
+    EXPECT_TRUE(platform::CopyFile(PAQUEL_BINARY, bin_ + "/Paquel").ok());
     ::chmod((bin_ + "/Paquel").c_str(), 0755);
     src_ = root_.MakeDir("fuentes");
     dest_ = root_.Path("Calidad");

@@ -17,8 +17,8 @@ void CompilarProyecto(const BuildTools& tools, const std::string& dproj_path,
       EjecutarComando(tools.gStCompilador + "rsvars.bat",
                       {"Release", platform::ExtractFileName(dproj_path)},
                       platform::ExtractFilePath(dproj_path), *tools.log, tools.pump);
-  if (!result.started) {
-    tools.errors->AgregarError(program_name, "No realizó compilación: " + result.start_error);
+  if (!result.start.ok()) {
+    tools.errors->AgregarError(program_name, "No realizó compilación: " + result.start.message());
     return;
   }
   ValidarErroresCompilacion(*tools.errors, program_name, tools.log->Text());

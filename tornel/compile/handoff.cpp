@@ -31,8 +31,8 @@ HandoffResult EjecutarEmpaquetador(const std::string& exe_dir, const std::string
   ini.WriteString(kConfig, kRutaProg, pStDirectorio);
   ini.WriteString(kConfig, kRutaDest,
                   DirectorioPadre(DirectorioPadre(DirectorioPadre(first_project))) + "Compilado");
-  platform::DetachedResult started = platform::StartDetached(packager, {"S"});
-  if (!started.started) return {Outcome::kNotStarted, started.error};
+  const platform::Status started = platform::StartDetached(packager, {"S"});
+  if (!started.ok()) return {Outcome::kNotStarted, started.message()};
   return {Outcome::kStarted, {}};
 }
 

@@ -35,7 +35,7 @@ TEST(EjecutarComando, TheLogHoldsTheLastCommandsOutputExactly) {
     seen.append(text);
   };
   auto r = EjecutarComando(script, {"Release", "CGN A.dproj"}, t.Path("proj dir"), log, {});
-  ASSERT_TRUE(r.started);
+  ASSERT_TRUE(r.start.ok());
   std::string want = "args:Release|CGN A.dproj\ncwd:" + t.Path("proj dir") + "\naviso\n" +
                      std::string(5000, 'a') + " error E1\r\nVersión sigue\n";
   EXPECT_EQ(log.Text(), want);
@@ -49,14 +49,14 @@ TEST(EjecutarComando, AScriptThatCannotStartLeavesAnEmptyLogAndSaysWhy) {
   CompileLog log;
   log.Append("old");
   auto missing = EjecutarComando(t.Path("rsvars.bat"), {"Release", "x.dproj"}, t.path(), log, {});
-  EXPECT_FALSE(missing.started);
-  EXPECT_FALSE(missing.start_error.empty());
+  EXPECT_FALSE(missing.start.ok());
+  EXPECT_FALSE(missing.start.message().empty());
   EXPECT_EQ(log.Text(), "");
 
   std::string not_exec = t.Write("plain.bat", "#!/bin/sh\necho hi\n");
   auto denied = EjecutarComando(not_exec, {}, t.path(), log, {});
-  EXPECT_FALSE(denied.started);
-  EXPECT_FALSE(denied.start_error.empty());
+  EXPECT_FALSE(denied.start.ok());
+  EXPECT_FALSE(denied.start.message().empty());
 }
 
 }  // namespace

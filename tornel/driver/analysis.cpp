@@ -43,7 +43,7 @@ void WriteVersions(TDprojParser& parser, const TInfProj& info, bool write) {
 
 void MakeWritable(const std::string& path) {
   if (TDprojParser::FileIsReadOnly(path))
-    (void)TDprojParser::SetReadOnly(platform::ExtractFilePath(path), false);
+    TDprojParser::SetReadOnly(platform::ExtractFilePath(path), false);
 }
 
 // Sets DCC_DcuOutput from the active property row code when it names an

@@ -110,7 +110,12 @@ void TornelCore::CompilarParametros(const std::string& pStDirectorio, int32_t pS
                                     const std::string& pStModVersion) {
   RunScope scope(running_);
   run.gBoMostrarProgreso = false;
-  if (platform::FileExists(report_file_)) (void)platform::DeleteFile(report_file_);
+  if (platform::FileExists(report_file_)) {
+    // An old report left in place would read as this run's errors.
+    const platform::Status deleted = platform::DeleteFile(report_file_);
+    if (!deleted.ok())
+      Error("No se pudo borrar el reporte anterior " + report_file_ + ": " + deleted.message());
+  }
   run.ClearResults();
   TakeParameters(pSmProdVer, pStModVersion == "S");
   run.SetCancelProc(false);

@@ -18,8 +18,9 @@ bool TDprojParser::FileIsReadOnly(const std::string& FileName) {
 
 int TDprojParser::SetFileReadOnly(const std::string& FileName, bool ReadOnly) {
   if (!platform::FileExists(FileName)) return -1;
-  return ReadOnly ? platform::SetFileAttributeReadOnly(FileName)
-                  : platform::SetFileAttributeNormal(FileName);
+  return (ReadOnly ? platform::SetFileAttributeReadOnly(FileName)
+                   : platform::SetFileAttributeNormal(FileName))
+      .code();
 }
 
 int TDprojParser::SetReadOnly(const std::string& Path, bool ReadOnly) {

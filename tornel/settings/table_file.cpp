@@ -66,7 +66,11 @@ void CargarTablaXml(MemTable& table, const std::string& file) {
     table.EmptyTable();
     // The user may still want what the broken file held, so it goes only
     // once a copy is kept; otherwise it stays and fails again next time.
-    if (platform::KeepAsBackup(file)) platform::DeleteFile(file);
+    if (platform::KeepAsBackup(file).ok()) {
+      // A file that cannot be deleted fails to load again next time: the
+      // same error, shown again.
+      platform::DeleteFile(file).IgnoreFailure();
+    }
     throw;
   }
 }

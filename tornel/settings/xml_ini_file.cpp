@@ -64,8 +64,9 @@ bool TMXmlIniFile::Load() {
   } catch (const platform::Error&) {
   }
   // The store starts empty and its next save overwrites the file, so keep
-  // what the user may have written by hand.
-  platform::KeepAsBackup(FXMLFileName);
+  // what the user may have written by hand; where no copy can be made, the
+  // save still goes on, as the store cannot do without one.
+  platform::KeepAsBackup(FXMLFileName).IgnoreFailure();
   return false;
 }
 

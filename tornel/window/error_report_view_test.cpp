@@ -59,7 +59,7 @@ std::string Poppler(const std::string& tool, const std::vector<std::string>& arg
   std::string output;
   platform::CaptureResult result = platform::RunCaptured(
       program, args, "", [&](std::string_view bytes) { output.append(bytes); }, {});
-  EXPECT_TRUE(result.started) << result.start_error;
+  EXPECT_TRUE(result.start.ok()) << result.start.message();
   EXPECT_EQ(result.exit_code, 0) << output;
   return output;
 }

@@ -33,7 +33,7 @@ class TornelE2E : public ::testing::Test {
  protected:
   TornelE2E() {
     bin_ = root_.MakeDir("bin");
-    platform::CopyFile(TORNEL_BINARY, bin_ + "/Tornel");
+    EXPECT_TRUE(platform::CopyFile(TORNEL_BINARY, bin_ + "/Tornel").ok());
     ::chmod((bin_ + "/Tornel").c_str(), 0755);
     testsupport::WriteFakeBuildScript(bin_);
   }
@@ -43,7 +43,7 @@ class TornelE2E : public ::testing::Test {
     auto r = platform::RunCaptured(
         bin_ + "/Tornel", args, cwd.empty() ? root_.path() : cwd,
         [&](std::string_view bytes) { run.output.append(bytes); }, [] {});
-    EXPECT_TRUE(r.started) << r.start_error;
+    EXPECT_TRUE(r.start.ok()) << r.start.message();
     run.status = r.exit_code;
     return run;
   }
@@ -265,7 +265,7 @@ TEST_F(TornelE2E, RunsThatCannotStartLeaveOneRowAndEndWithZero) {
     EXPECT_TRUE(Has(run.output, c.row)) << c.name;
   }
   EXPECT_EQ(File("bin/Paquel.ini"), "[CONFIG]\n");  // nothing to hand over
-  EXPECT_FALSE(platform::FileExists(bin_ + "/paquel.started"));
+  EXPECT_FALSE(platform::FileExists(bin_ + "/paquel.start.ok()"));
 }
 
 TEST_F(TornelE2E, BadProductVersionTouchesNothing) {
