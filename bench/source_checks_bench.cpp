@@ -24,13 +24,13 @@ int main(int argc, char** argv) {
   }
   const std::string root = argv[1];
   const auto start = std::chrono::steady_clock::now();
-  const paquel::ValidadorFuentes validador;  // compiled once for the run
+  const paquel::SourceValidator validador;  // compiled once for the run
   size_t programs = 0, files = 0, warnings = 0;
   for (const platform::DirEntry& e : platform::ListDirectory(root)) {
     if (!e.is_dir) continue;
     const std::string folder = platform::IncludeTrailingPathDelimiter(root) + e.name;
     const std::string code = e.name;
-    paquel::EstadoFuentes estado;
+    paquel::SourceCheckState estado;
     paquel::TPqStringList mensajes;
     mensajes.SetCodProg("M" + code);
     std::vector<std::string> list;

@@ -10,7 +10,7 @@
 #include "platform/pe_version.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const paquel::ValidadorFuentes validador;
+  static const paquel::SourceValidator validador;
   std::vector<std::string> list;
   for (const char* name : {"/CGNABCDE.dpr", "/MGNABCDE.dpr"}) {
     std::string path = fuzz::ScratchFile(name, data, size);
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* ext : {".pas", ".dfm"}) {
     for (const char* kind : {"Cliente", "Servidor"}) {
       paquel::TPqStringList mensajes;
-      paquel::EstadoFuentes estado;
+      paquel::SourceCheckState estado;
       validador.ValidarConexion(fuzz::ScratchFile(ext, data, size), kind, mensajes, estado);
     }
   }

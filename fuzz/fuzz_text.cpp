@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tornel::SetKeyListValue(strict, "FileVersion", "1.2.3.4");
   tornel::JoinKeyList(strict);
   platform::SplitDelimited(text, ',', platform::Delimiting::kLoose);
-  tornel::BuscarLineaError(text);
+  tornel::FindErrorLine(text);
   (void)loose;
   return 0;
 }

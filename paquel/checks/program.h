@@ -6,19 +6,21 @@
 
 namespace paquel {
 
-struct Programa {
-  std::string carpeta;   // {P}
-  std::string codigo;    // {K}, the last 7 characters of the folder path
-  std::string modulo;    // first 2 characters of the code, case as found
-  std::string servidor;  // "M" + code
-  std::string cliente;   // "C" + code
-  std::string rel_cliente, rel_servidor, rel_host;  // release folders, empty when none
-  std::string version_cliente;  // file version of the compiled client program
-  std::string sdml;             // the compiled client program
-  std::string exe;              // the compiled server
-  std::string destino_sdml;     // client destination folder
-  std::string destino_serv;     // server destination folder
-  bool incluye_servicio = false;
+struct Program {
+  std::string folder;  // {P}
+  std::string code;    // {K}, the last 7 characters of the folder path
+  std::string module;  // first 2 characters of the code, case as found
+  std::string server;  // "M" + code
+  std::string client;  // "C" + code
+  // Release folders of the client, the server and the service host; empty
+  // when there is none.
+  std::string client_release, server_release, host_release;
+  std::string client_version;      // file version of the compiled client program
+  std::string client_program;      // the compiled client program ({R1}/{C}.sdml)
+  std::string server_program;      // the compiled server ({R2}/{S}.exe)
+  std::string client_destination;  // client destination folder
+  std::string server_destination;  // server destination folder
+  bool with_service = false;       // the service is checked and delivered
 };
 
 }  // namespace paquel

@@ -25,7 +25,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 // The file name of a path written in the sources: after the last "\" or ":".
-std::string NombreEnFuente(const std::string& path) {
+std::string FileNameInSource(const std::string& path) {
   size_t cut = path.find_last_of("\\:/");
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
@@ -77,7 +77,7 @@ void DesglosarDpr(const std::string& pStRutaDpr, const std::string& pStNomProg,
     size_t close = item.find('\'', open + 1);
     std::string unit = item.substr(open + 1, close == std::string::npos ? std::string::npos
                                                                        : close - open - 1);
-    const std::string name = NombreEnFuente(unit);
+    const std::string name = FileNameInSource(unit);
     const bool drive_m = unit.size() >= 2 && unit[1] == ':' && (unit[0] == 'M' || unit[0] == 'm');
     if (drive_m && name != kUrerrlq2) continue;
     pSlObjDpr.push_back(folder + platform::kPathDelim + PathLocal(unit));

@@ -210,18 +210,18 @@ uint16_t GetProductVersion(const std::string& AFileName, const std::string& pStT
   return pStTipVersion == "N" ? version->file[1] : version->file[0];
 }
 
-void ValidarPropiedadesProyecto(const ProyectoAValidar& proyecto) {
+void ValidarPropiedadesProyecto(const ProjectToCheck& proyecto) {
   const std::string servidor = "M" + proyecto.gStNomPrograma;
-  const std::string dproj_servidor = ProjectFile(proyecto.carpeta, servidor);
+  const std::string dproj_servidor = ProjectFile(proyecto.folder, servidor);
 
   if (ValidarDproj(dproj_servidor, "Icon_MainIcon", kCondicionBase, "(morvel|" + servidor + ")",
                    false, 0) == "0")
     throw EPaquel("El servidor no tiene el Icono de MORVEL asignado, Verifique...");
   VersionDproj(ValidarDproj(dproj_servidor, "VerInfo_Keys", kCondicionBase, "", false, 0),
                "servidor");
-  if (proyecto.solo_servidor) return;
+  if (proyecto.server_only) return;
 
-  const std::string dproj_cliente = ProjectFile(proyecto.carpeta, "C" + proyecto.gStNomPrograma);
+  const std::string dproj_cliente = ProjectFile(proyecto.folder, "C" + proyecto.gStNomPrograma);
   VersionDproj(ValidarDproj(dproj_cliente, "VerInfo_Keys", kCondicionBase, "", false, 0),
                "cliente");
   if (!proyecto.ChkPackage) return;
@@ -267,7 +267,7 @@ std::string NormalVersion(const std::string& text) {
 
 }  // namespace
 
-void ValidarVersionCompilada(const std::string& carpeta, const std::string& proyecto,
+void CheckBuiltVersion(const std::string& carpeta, const std::string& proyecto,
                              const std::string& compilado, TPqStringList& mensajes) {
   const std::string version_compilada = GetFileVersion(platform::ResolveCase(compilado));
   if (version_compilada.empty()) return;

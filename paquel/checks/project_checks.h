@@ -48,17 +48,17 @@ std::string GetFileVersion(const std::string& AFileName);
 // otherwise; 0 when the file carries no version information.
 uint16_t GetProductVersion(const std::string& AFileName, const std::string& pStTipVersion);
 
-struct ProyectoAValidar {
-  std::string carpeta;         // the program's source folder
+struct ProjectToCheck {
+  std::string folder;          // the program's source folder
   std::string gStNomPrograma;  // the server project is "M" + it, the client "C" + it
-  bool solo_servidor = false;  // the program has no client
+  bool server_only = false;    // the program has no client
   bool ChkPackage = true;      // check the client's runtime packages
 };
 
 // The project-file checks of one program: the server's icon, the server's
 // and client's version keys and the client's runtime packages. Throws EPaquel
 // with the first failure.
-void ValidarPropiedadesProyecto(const ProyectoAValidar& proyecto);
+void ValidarPropiedadesProyecto(const ProjectToCheck& proyecto);
 
 // Version warnings, added to mensajes: the client program (client_version)
 // must carry the server's file version, and the server's major version must
@@ -70,7 +70,7 @@ void ValidarVersionPrograma(const std::string& server_exe, const std::string& cl
 // the FileVersion of its project file ({carpeta}/{proyecto}/{proyecto}.dproj):
 // a build that failed leaves the previous build's program behind. Says
 // nothing when either version is unknown or the project cannot be read.
-void ValidarVersionCompilada(const std::string& carpeta, const std::string& proyecto,
+void CheckBuiltVersion(const std::string& carpeta, const std::string& proyecto,
                              const std::string& compilado, TPqStringList& mensajes);
 
 }  // namespace paquel

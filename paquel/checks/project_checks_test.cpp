@@ -551,7 +551,7 @@ TEST(ValidarVersionPrograma, MissingServerProgramWarnsAndLinesCarryThePrefix) {
                 "ser 24, Verifique..."}));
 }
 
-TEST(ValidarVersionCompilada, WarnsOnlyWhenBothVersionsAreKnownAndDiffer) {
+TEST(CheckBuiltVersion, WarnsOnlyWhenBothVersionsAreKnownAndDiffer) {
   const auto proyecto = [](const std::string& file_version) {
     DprojSpec spec;
     spec.file_version = file_version;
@@ -585,7 +585,7 @@ TEST(ValidarVersionCompilada, WarnsOnlyWhenBothVersionsAreKnownAndDiffer) {
     WritePeFile(built, pe);
     if (c.project) t.Write("CGNABCDE/CGNABCDE.dproj", *c.project);
     TPqStringList mensajes;
-    ValidarVersionCompilada(t.path(), "CGNABCDE", built, mensajes);
+    CheckBuiltVersion(t.path(), "CGNABCDE", built, mensajes);
     EXPECT_EQ(mensajes.Lines(), c.expected) << c.project.value_or("(none)").substr(0, 40);
   }
 }

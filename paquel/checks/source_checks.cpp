@@ -19,7 +19,7 @@ constexpr size_t npos = std::string::npos;
 
 // The file as a list of lines, broken at CR LF, LF or a lone CR; a line break
 // at the very end opens no further line.
-std::vector<std::string_view> DividirLineas(std::string_view s, bool* solo_crlf = nullptr) {
+std::vector<std::string_view> SplitLines(std::string_view s, bool* solo_crlf = nullptr) {
   std::vector<std::string_view> lineas;
   bool crlf = true;
   size_t i = 0;
@@ -45,7 +45,7 @@ std::vector<std::string_view> DividirLineas(std::string_view s, bool* solo_crlf 
 
 // The rules read the whole file with CR LF between lines, whatever the
 // file's own line ends were.
-std::string UnirConCrLf(const std::vector<std::string_view>& lineas) {
+std::string JoinWithCrLf(const std::vector<std::string_view>& lineas) {
   size_t largo = 0;
   for (std::string_view l : lineas) largo += l.size() + 2;
   std::string texto;
@@ -57,12 +57,12 @@ std::string UnirConCrLf(const std::vector<std::string_view>& lineas) {
   return texto;
 }
 
-bool Contiene(std::string_view texto, std::string_view parte) {
+bool ContainsText(std::string_view texto, std::string_view parte) {
   return texto.find(parte) != npos;
 }
 
 // out := line without surrounding blanks, upper-cased, in place.
-void MayusculasSinBlancos(std::string_view line, std::string& out) {
+void TrimmedUpper(std::string_view line, std::string& out) {
   size_t b = 0, e = line.size();
   while (b < e && static_cast<unsigned char>(line[b]) <= ' ') ++b;
   while (e > b && static_cast<unsigned char>(line[e - 1]) <= ' ') --e;
@@ -72,11 +72,11 @@ void MayusculasSinBlancos(std::string_view line, std::string& out) {
 }
 
 // mayusculas: the line trimmed and upper-cased.
-bool MarcaDeObjeto(std::string_view mayusculas) {
-  return Contiene(mayusculas, "OBJECT") || Contiene(mayusculas, "INHERIT");
+bool ObjectMark(std::string_view mayusculas) {
+  return ContainsText(mayusculas, "OBJECT") || ContainsText(mayusculas, "INHERIT");
 }
 
-std::string QuitarPrimera(std::string_view s, std::string_view palabra) {
+std::string RemoveFirst(std::string_view s, std::string_view palabra) {
   std::string r(s);
   size_t pos = platform::FindText(r, palabra);
   if (pos != npos) r.erase(pos, palabra.size());
@@ -85,10 +85,10 @@ std::string QuitarPrimera(std::string_view s, std::string_view palabra) {
 
 // Name and type of the object a header line opens ("object DmCon:
 // SDCOMConnection", "inherited FrmX: TFrmX", collection items).
-void LeerCabecera(std::string_view linea, std::string& objeto, std::string& tipo) {
-  std::string s = platform::Trim(QuitarPrimera(platform::Trim(linea), "OBJECT"));
-  s = platform::Trim(QuitarPrimera(s, "INHERITED"));
-  s = platform::Trim(QuitarPrimera(s, "ITEM"));
+void ReadObjectHeader(std::string_view linea, std::string& objeto, std::string& tipo) {
+  std::string s = platform::Trim(RemoveFirst(platform::Trim(linea), "OBJECT"));
+  s = platform::Trim(RemoveFirst(s, "INHERITED"));
+  s = platform::Trim(RemoveFirst(s, "ITEM"));
   size_t dos_puntos = s.find(':');
   objeto = dos_puntos == npos ? std::string() : platform::Trim(s.substr(0, dos_puntos));
   dos_puntos = linea.find(':');
@@ -96,21 +96,21 @@ void LeerCabecera(std::string_view linea, std::string& objeto, std::string& tipo
 }
 
 // Only these kinds of object can hold what the form rules look for.
-bool EsTipoRevisado(std::string_view tipo) {
+bool IsCheckedType(std::string_view tipo) {
   const std::string t = platform::UpperCase(tipo);
   for (std::string_view revisado : {"SQUERY", "TSTRINGFIELD", "SDCOMCONNECTION", "SDATABASE",
                                     "TMNOTAS", "TFRXREPORT", "SCLIENTDATASET", "TCLIENTDATASET"})
     if (t == revisado) return true;
-  return Contiene(t, "TFRM");
+  return ContainsText(t, "TFRM");
 }
 
 }  // namespace
 
 bool EsLineaDeObjeto(std::string_view line) {
-  return MarcaDeObjeto(platform::UpperCase(platform::Trim(line)));
+  return ObjectMark(platform::UpperCase(platform::Trim(line)));
 }
 
-ValidadorFuentes::ValidadorFuentes()
+SourceValidator::SourceValidator()
     // A commented call such as "// frxRpt.DesignReport" or "// Self.frxRpt.
     // DesignReport". Possessive quantifiers accept the same texts as the
     // plain ones but never re-scan a run of blanks, which would take
@@ -132,7 +132,7 @@ ValidadorFuentes::ValidadorFuentes()
 
 // The file as text; a path written in another letter case than the file's
 // is resolved only when the path as given is not there.
-static std::string Leer(const std::string& path) {
+static std::string ReadSource(const std::string& path) {
   try {
     return platform::ReadTextFile(path).text;
   } catch (const platform::EFOpenError&) {
@@ -142,16 +142,16 @@ static std::string Leer(const std::string& path) {
   }
 }
 
-int ValidadorFuentes::ValidarConexion(const std::string& pStFileName,
+int SourceValidator::ValidarConexion(const std::string& pStFileName,
                                       const std::string& pStTipCarpeta,
-                                      TPqStringList& pSlMensaje, EstadoFuentes& estado,
+                                      TPqStringList& pSlMensaje, SourceCheckState& estado,
                                       const std::string& en_disco) const {
   if (pStTipCarpeta == kCliente && estado.gBoSoloServ) return 0;
   int result = 0;
   try {
-    const std::string leido = Leer(en_disco.empty() ? pStFileName : en_disco);
+    const std::string leido = ReadSource(en_disco.empty() ? pStFileName : en_disco);
     bool solo_crlf = false;
-    const std::vector<std::string_view> lineas = DividirLineas(leido, &solo_crlf);
+    const std::vector<std::string_view> lineas = SplitLines(leido, &solo_crlf);
     // A file whose lines all end in CR LF already is its text (less a final
     // break); only other files are joined anew.
     std::string unido;
@@ -159,15 +159,15 @@ int ValidadorFuentes::ValidarConexion(const std::string& pStFileName,
     if (solo_crlf) {
       if (texto.ends_with("\r\n")) texto.remove_suffix(2);
     } else {
-      unido = UnirConCrLf(lineas);
+      unido = JoinWithCrLf(lineas);
       texto = unido;
     }
     const std::string nombre = platform::ExtractFileName(pStFileName);
     const std::string extension = platform::ExtractFileExt(platform::LowerCase(pStFileName));
     if (extension == ".pas")
-      ValidarUnidad(texto, nombre, pStTipCarpeta, pSlMensaje, estado);
+      CheckUnit(texto, nombre, pStTipCarpeta, pSlMensaje, estado);
     else if (extension == ".dfm")
-      ValidarForma(texto, lineas, nombre, pStTipCarpeta, pSlMensaje, estado, result);
+      CheckForm(texto, lineas, nombre, pStTipCarpeta, pSlMensaje, estado, result);
   } catch (const std::exception& e) {
     // One file that cannot be checked must not end the program's checks.
     pSlMensaje.Add("No se pudo validar el archivo " + pStFileName);
@@ -176,9 +176,9 @@ int ValidadorFuentes::ValidarConexion(const std::string& pStFileName,
   return result;
 }
 
-void ValidadorFuentes::ValidarUnidad(std::string_view texto, const std::string& nombre,
+void SourceValidator::CheckUnit(std::string_view texto, const std::string& nombre,
                                      const std::string& pStTipCarpeta,
-                                     TPqStringList& pSlMensaje, EstadoFuentes& estado) const {
+                                     TPqStringList& pSlMensaje, SourceCheckState& estado) const {
   const bool cliente = pStTipCarpeta == kCliente;
   auto avisar = [&](std::string_view regla) {
     pSlMensaje.Add("El Arhivo " + nombre + std::string(regla));
@@ -210,10 +210,10 @@ void ValidadorFuentes::ValidarUnidad(std::string_view texto, const std::string& 
     avisar(" tiene un TO-DO con la constante \"cQuemado\", verifique ...");
 }
 
-void ValidadorFuentes::ValidarForma(std::string_view texto,
+void SourceValidator::CheckForm(std::string_view texto,
                                     const std::vector<std::string_view>& lineas,
                                     const std::string& nombre, const std::string& pStTipCarpeta,
-                                    TPqStringList& pSlMensaje, EstadoFuentes& estado,
+                                    TPqStringList& pSlMensaje, SourceCheckState& estado,
                                     int& result) const {
   if (lineas.empty()) throw platform::Error("El archivo está vacío");
   // A form saved in binary cannot be read line by line.
@@ -228,32 +228,32 @@ void ValidadorFuentes::ValidarForma(std::string_view texto,
   bool revisado = false;
   std::string mayusculas;  // reused: forms have tens of thousands of lines
   for (std::string_view linea : lineas) {
-    MayusculasSinBlancos(linea, mayusculas);
+    TrimmedUpper(linea, mayusculas);
     // Property lines follow their object's header, so they are judged with it.
-    if (MarcaDeObjeto(mayusculas)) {
-      LeerCabecera(linea, objeto, tipo);
-      revisado = EsTipoRevisado(tipo);
+    if (ObjectMark(mayusculas)) {
+      ReadObjectHeader(linea, objeto, tipo);
+      revisado = IsCheckedType(tipo);
     }
     if (!revisado) continue;
 
-    if (Contiene(mayusculas, "CONNECTED = TRUE")) {
+    if (ContainsText(mayusculas, "CONNECTED = TRUE")) {
       result = 1;
       break;
     }
     if (servidor) {
-      if (Contiene(mayusculas, "FKLOOKUP"))
+      if (ContainsText(mayusculas, "FKLOOKUP"))
         pSlMensaje.Add("El campo " + objeto + " tipo fkLookup existe en el servidor Verifique...");
-      if (Contiene(mayusculas, "FKCALCULATED"))
+      if (ContainsText(mayusculas, "FKCALCULATED"))
         pSlMensaje.Add("El campo " + objeto +
                        " tipo fkCalculated existe en el servidor Verifique...");
-      if (Contiene(mayusculas, "MDMRANCESTRODMR")) estado.gSlObjCone.push_back(objeto);
+      if (ContainsText(mayusculas, "MDMRANCESTRODMR")) estado.gSlObjCone.push_back(objeto);
       continue;
     }
     if (!cliente) continue;
 
     if (!estado.gBoTituloNota) {
       estado.gBoTituloNota =
-          platform::SameText(tipo, "TMNotas") && Contiene(mayusculas, "TITULOFORMA");
+          platform::SameText(tipo, "TMNotas") && ContainsText(mayusculas, "TITULOFORMA");
       result = estado.gBoTituloNota ? 0 : 2;
     }
     if (result == 0 || result == 3) {

@@ -20,9 +20,9 @@ namespace paquel {
 // "OBJECT" or "INHERIT" anywhere.
 bool EsLineaDeObjeto(std::string_view line);
 
-class ValidadorFuentes {
+class SourceValidator {
  public:
-  ValidadorFuentes();
+  SourceValidator();
 
   // Checks one unit (".pas") or text form (".dfm") of the client program
   // ("Cliente") or of the server ("Servidor"). Warnings go to pSlMensaje; the
@@ -35,17 +35,17 @@ class ValidadorFuentes {
   // pStFileName spells it; en_disco, when given, is where it is read (the
   // same file in the letter case found on disk).
   int ValidarConexion(const std::string& pStFileName, const std::string& pStTipCarpeta,
-                      TPqStringList& pSlMensaje, EstadoFuentes& estado,
+                      TPqStringList& pSlMensaje, SourceCheckState& estado,
                       const std::string& en_disco = {}) const;
 
  private:
-  void ValidarUnidad(std::string_view texto, const std::string& nombre,
+  void CheckUnit(std::string_view texto, const std::string& nombre,
                      const std::string& pStTipCarpeta, TPqStringList& pSlMensaje,
-                     EstadoFuentes& estado) const;
+                     SourceCheckState& estado) const;
   // result holds the code reached, also when a failure ends the scan.
-  void ValidarForma(std::string_view texto, const std::vector<std::string_view>& lineas,
+  void CheckForm(std::string_view texto, const std::vector<std::string_view>& lineas,
                     const std::string& nombre, const std::string& pStTipCarpeta,
-                    TPqStringList& pSlMensaje, EstadoFuentes& estado, int& result) const;
+                    TPqStringList& pSlMensaje, SourceCheckState& estado, int& result) const;
 
   // Unit rules.
   platform::Regex FReDisenoComentado;

@@ -49,7 +49,7 @@ const std::string kValorEscrito =
     "verifique ...";
 const std::string kQuemado = " tiene un TO-DO con la constante \"cQuemado\", verifique ...";
 
-bool Untouched(const EstadoFuentes& e) {
+bool Untouched(const SourceCheckState& e) {
   return !e.gBoSoloServ && !e.gBoExistPDF && !e.gBoExistFrx && !e.gBoExistFunctDRpt &&
          !e.gBoTituloNota && e.gSlObjCone.empty();
 }
@@ -68,8 +68,8 @@ class SourceChecks : public ::testing::Test {
   }
 
   testsupport::TempDir dir;
-  const ValidadorFuentes validador;
-  EstadoFuentes estado;
+  const SourceValidator validador;
+  SourceCheckState estado;
   TPqStringList mensajes;
   size_t seen = 0;
 };
@@ -219,7 +219,7 @@ TEST_F(SourceChecks, ResultCodesOfClientForms) {
        Text({"object FrmA: TForm", "  OnCreate = nil", "end"}), 0, {}},
   };
   for (const Case& c : cases) {
-    estado = EstadoFuentes{};
+    estado = SourceCheckState{};
     estado.gBoTituloNota = true;
     EXPECT_EQ(Check("UGnA.dfm", c.form), c.code) << c.name;
     EXPECT_EQ(estado.gSlObjCone, c.obj_cone) << c.name;
@@ -238,7 +238,7 @@ TEST_F(SourceChecks, ObjectNamesComeFromTheHeaderLine) {
       {"object CdsItems: SClientDataSet", "Cdss"},  // the first "ITEM" goes wherever it stands
   };
   for (const Case& c : cases) {
-    estado = EstadoFuentes{};
+    estado = SourceCheckState{};
     estado.gBoTituloNota = true;
     EXPECT_EQ(Check("UGnA.dfm", Text({c.header, "  Active = True", "end"})), 3) << c.header;
     EXPECT_THAT(estado.gSlObjCone, ElementsAre(c.name));
@@ -318,7 +318,7 @@ TEST_F(SourceChecks, ServerFormsReportFieldsAndAncestorReferences) {
             1);
 
   // The same fields in a client form are no concern.
-  estado = EstadoFuentes{};
+  estado = SourceCheckState{};
   estado.gBoTituloNota = true;
   EXPECT_EQ(Check("UGnAbcde.dfm", form), 6);
   EXPECT_THAT(Taken(), IsEmpty());

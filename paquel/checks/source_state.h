@@ -8,7 +8,7 @@
 
 namespace paquel {
 
-struct EstadoFuentes {
+struct SourceCheckState {
   bool gBoSoloServ = false;        // the program has no client program
   bool gBoExistPDF = false;        // a client form holds a PDF export component
   bool gBoExistFrx = false;        // a client form holds a report

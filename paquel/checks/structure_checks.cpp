@@ -50,10 +50,10 @@ std::string ObtenerRutaRelease(const std::string& carpeta) {
   return {};
 }
 
-void ObtenerRutasCompilados(Programa& p) {
-  p.rel_cliente = ObtenerRutaRelease(platform::JoinPath(p.carpeta, p.cliente));
-  p.rel_servidor = ObtenerRutaRelease(platform::JoinPath(p.carpeta, p.servidor));
-  p.rel_host = ObtenerRutaRelease(platform::JoinPath(p.carpeta, p.servidor + "S"));
+void ObtenerRutasCompilados(Program& p) {
+  p.client_release = ObtenerRutaRelease(platform::JoinPath(p.folder, p.client));
+  p.server_release = ObtenerRutaRelease(platform::JoinPath(p.folder, p.server));
+  p.host_release = ObtenerRutaRelease(platform::JoinPath(p.folder, p.server + "S"));
 }
 
 // The version is read from the client program file itself: no copy is made
@@ -75,7 +75,7 @@ void GenerarRutaDestino(const std::string& pStModulo, const std::string& pStRuta
   }
 }
 
-bool EsProgramaSinCliente(const platform::IniFile& ini, const std::string& servidor) {
+bool ListedWithoutClient(const platform::IniFile& ini, const std::string& servidor) {
   using namespace app::paquel_ini;
   if (!ini.SectionExists(kProgrSinCli)) return false;
   const size_t count = ini.ReadSection(kProgrSinCli).size();
@@ -84,50 +84,50 @@ bool EsProgramaSinCliente(const platform::IniFile& ini, const std::string& servi
   return false;
 }
 
-bool ValidarEstructura(const StructureCheck& check, const platform::IniFile& ini, Programa& p,
+bool CheckStructure(const StructureCheck& check, const platform::IniFile& ini, Program& p,
                        bool& solo_servidor, TPqStringList& mensajes,
                        const std::function<void(const std::string&)>& advance) {
   const std::string& carpeta = check.folder;
-  p.carpeta = carpeta;
-  p.codigo = LastChars(carpeta, 7);
-  p.modulo = p.codigo.substr(0, std::min<size_t>(2, p.codigo.size()));
-  p.servidor = "M" + p.codigo;
-  p.cliente = "C" + p.codigo;
-  if (check.mass_mode) mensajes.SetCodProg(p.servidor);
-  advance(p.servidor + " -  Validando existencia archivos");
+  p.folder = carpeta;
+  p.code = LastChars(carpeta, 7);
+  p.module = p.code.substr(0, std::min<size_t>(2, p.code.size()));
+  p.server = "M" + p.code;
+  p.client = "C" + p.code;
+  if (check.mass_mode) mensajes.SetCodProg(p.server);
+  advance(p.server + " -  Validando existencia archivos");
 
-  if (!IsDir(platform::JoinPath(carpeta, p.cliente)) || !IsDir(platform::JoinPath(carpeta, p.servidor)) ||
-      !IsFile(platform::JoinPath(carpeta, "G" + p.codigo + ".groupproj"))) {
+  if (!IsDir(platform::JoinPath(carpeta, p.client)) || !IsDir(platform::JoinPath(carpeta, p.server)) ||
+      !IsFile(platform::JoinPath(carpeta, "G" + p.code + ".groupproj"))) {
     if (check.mass_mode) return false;
     throw EPaquel(
         "La Ruta del programa no es un fuente de MorveL,No existe la carpeta de la SDML o la "
         "carpeta del Sevidor Ó No Existe el .Groupproj de todo el fuente");
   }
-  if (EsProgramaSinCliente(ini, p.servidor)) solo_servidor = true;
+  if (ListedWithoutClient(ini, p.server)) solo_servidor = true;
 
   ObtenerRutasCompilados(p);
-  p.version_cliente = ObtenerVersionSdml(p.rel_cliente + kPathDelim + p.cliente);
-  p.sdml = platform::ResolveCase(p.rel_cliente + kPathDelim + p.cliente + ".sdml");
-  p.exe = platform::ResolveCase(p.rel_servidor + kPathDelim + p.servidor + ".exe");
-  GenerarRutaDestino(p.modulo, check.destination, p.destino_sdml, p.destino_serv, false);
+  p.client_version = ObtenerVersionSdml(p.client_release + kPathDelim + p.client);
+  p.client_program = platform::ResolveCase(p.client_release + kPathDelim + p.client + ".sdml");
+  p.server_program = platform::ResolveCase(p.server_release + kPathDelim + p.server + ".exe");
+  GenerarRutaDestino(p.module, check.destination, p.client_destination, p.server_destination, false);
 
   if (check.include_service) {
-    const std::string w = platform::JoinPath(platform::JoinPath(carpeta, p.servidor), p.servidor + "Service");
+    const std::string w = platform::JoinPath(platform::JoinPath(carpeta, p.server), p.server + "Service");
     if (!IsDir(w)) throw EPaquel("No Existe Toda la Carpeta del WCF");
     const std::string sin_compilar = "El WCF no se encuentra compilado en Realease, Verifique";
-    if (!IsFile(platform::JoinPath(w, p.servidor + "BD/bin/Release/" + p.servidor + "BD.dll")))
+    if (!IsFile(platform::JoinPath(w, p.server + "BD/bin/Release/" + p.server + "BD.dll")))
       throw EPaquel(sin_compilar);
-    if (!IsFile(platform::JoinPath(w, p.servidor + "WCF/bin/Release/" + p.servidor + "WCF.dll")))
+    if (!IsFile(platform::JoinPath(w, p.server + "WCF/bin/Release/" + p.server + "WCF.dll")))
       throw EPaquel(sin_compilar);
     const std::string fuente =
-        platform::ResolveCase(platform::JoinPath(w, p.servidor + "BD/" + p.servidor + "BD.cs"));
+        platform::ResolveCase(platform::JoinPath(w, p.server + "BD/" + p.server + "BD.cs"));
     if (CountOccurences("InicializaServer", platform::ReadTextFile(fuente).text) < 9)
       mensajes.Add("Se requiera recompilar el WCF, verifique...");
-    p.incluye_servicio = true;
+    p.with_service = true;
   }
-  if (!solo_servidor && !platform::FileExists(p.sdml)) throw EPaquel("No Existe la Sdml ");
-  if (!platform::FileExists(p.exe)) throw EPaquel("No Existe El servidor");
-  advance(p.servidor + " -  Validando archivos del proyecto");
+  if (!solo_servidor && !platform::FileExists(p.client_program)) throw EPaquel("No Existe la Sdml ");
+  if (!platform::FileExists(p.server_program)) throw EPaquel("No Existe El servidor");
+  advance(p.server + " -  Validando archivos del proyecto");
   return true;
 }
 

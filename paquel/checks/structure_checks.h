@@ -20,7 +20,7 @@ int CountOccurences(const std::string& sub, const std::string& text);
 // exists, else its Win32/Release, else empty.
 std::string ObtenerRutaRelease(const std::string& carpeta);
 // The client, server and service-host release folders of a program.
-void ObtenerRutasCompilados(Programa& p);
+void ObtenerRutasCompilados(Program& p);
 // The file version of the compiled client program ({R1}/{C} without its
 // extension), read from the program itself; empty without one.
 std::string ObtenerVersionSdml(const std::string& sin_extension);
@@ -29,7 +29,7 @@ void GenerarRutaDestino(const std::string& pStModulo, const std::string& pStRuta
                         std::string& pStVarSdmlD, std::string& pStVarServD, bool pBoSoloSdml);
 // Whether section ProgrSinCli of the settings lists the server program
 // (case respected).
-bool EsProgramaSinCliente(const platform::IniFile& ini, const std::string& servidor);
+bool ListedWithoutClient(const platform::IniFile& ini, const std::string& servidor);
 
 struct StructureCheck {
   std::string folder;       // the program folder {P}
@@ -44,7 +44,7 @@ struct StructureCheck {
 // steps through advance. Answers false for a mass-mode folder that is no
 // program folder; throws EPaquel with the first failure, and the platform's
 // error when the service's source cannot be read.
-bool ValidarEstructura(const StructureCheck& check, const platform::IniFile& ini, Programa& p,
+bool CheckStructure(const StructureCheck& check, const platform::IniFile& ini, Program& p,
                        bool& solo_servidor, TPqStringList& mensajes,
                        const std::function<void(const std::string&)>& advance);
 

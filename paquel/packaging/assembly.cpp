@@ -31,12 +31,12 @@ std::string ReplaceFirstText(const std::string& s, const std::string& from, cons
 // Copies a file into a folder that may still be missing. Like every copy of
 // the assembly, a failure is not an error of the program: the file is simply
 // missing from the release.
-void CopiarA(const std::string& from, const std::string& to, const std::function<void()>& pump) {
+void CopyInto(const std::string& from, const std::string& to, const std::function<void()>& pump) {
   platform::ForceDirectories(platform::ExtractFileDir(to)).IgnoreFailure();
   platform::CopyFile(from, to, pump).IgnoreFailure();
 }
 
-struct Listado {
+struct TreeListing {
   std::vector<ZipEntry> entradas;
   std::vector<std::string> archivos;
 };
@@ -44,7 +44,7 @@ struct Listado {
 // Every file under root in listing order: a folder's entries as the file
 // system lists them, each subfolder's files where the subfolder comes.
 // Release archives (".zip" exactly) stay out.
-void Listar(const std::string& root, const std::string& relative, Listado& out,
+void ListTree(const std::string& root, const std::string& relative, TreeListing& out,
             std::set<std::pair<uint64_t, uint64_t>>& visited, const std::function<void()>& pump) {
   const std::string dir = relative.empty() ? root : platform::JoinPath(root, relative);
   auto id = platform::DirectoryIdentity(dir);
@@ -53,7 +53,7 @@ void Listar(const std::string& root, const std::string& relative, Listado& out,
   for (const platform::DirEntry& e : platform::ListDirectory(dir)) {
     const std::string rel = relative.empty() ? e.name : relative + "/" + e.name;
     if (e.is_dir) {
-      Listar(root, rel, out, visited, pump);
+      ListTree(root, rel, out, visited, pump);
     } else if (platform::ExtractFileExt(e.name) != ".zip") {
       // Entry names are flagged UTF-8; a name in another encoding is read
       // as Windows-1252 so that every reader can open the archive.
@@ -70,52 +70,52 @@ void PaquelCore::CopiarDirectorio(const std::string& pStDirOrigen,
   platform::CopyDirectoryTree(pStDirOrigen, pStDirDestino, hooks_.run.pump).IgnoreFailure();
 }
 
-void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
-  Avanzar(p.servidor + " -  Organizando y comprimiendo archivos");
+void PaquelCore::OrganizeRelease(const Program& p, TPqStringList& mensajes) {
+  Advance(p.server + " -  Organizando y comprimiendo archivos");
   const std::string d = platform::ExcludeTrailingPathDelimiter(EdtRutaDestino);
   const std::string e1 = d + "/Morvel/MorvelCoreServices";
   const std::string e2 = e1 + "/Bin";
 
   // Folders that cannot be made make the copies into them fail, which the
   // assembly leaves alone.
-  if (!estado.gBoSoloServ) platform::ForceDirectories(p.destino_sdml).IgnoreFailure();
-  platform::ForceDirectories(p.destino_serv).IgnoreFailure();
+  if (!state.gBoSoloServ) platform::ForceDirectories(p.client_destination).IgnoreFailure();
+  platform::ForceDirectories(p.server_destination).IgnoreFailure();
   if (ChkIncluirWCF) {
     platform::ForceDirectories(e1).IgnoreFailure();
     platform::ForceDirectories(e2).IgnoreFailure();
   }
-  const std::string destino_exe = platform::JoinPath(p.destino_serv, p.servidor + ".exe");
-  const std::string destino_sdml = platform::JoinPath(p.destino_sdml, p.cliente + ".sdml");
+  const std::string destino_exe = platform::JoinPath(p.server_destination, p.server + ".exe");
+  const std::string destino_sdml = platform::JoinPath(p.client_destination, p.client + ".sdml");
   // Failed copies leave nothing behind and stop nothing.
-  platform::CopyFile(p.exe, destino_exe, hooks_.run.pump).IgnoreFailure();
-  platform::CopyFile(p.sdml, destino_sdml, hooks_.run.pump).IgnoreFailure();
+  platform::CopyFile(p.server_program, destino_exe, hooks_.run.pump).IgnoreFailure();
+  platform::CopyFile(p.client_program, destino_sdml, hooks_.run.pump).IgnoreFailure();
 
-  auto version = platform::ReadPeVersion(p.exe);
+  auto version = platform::ReadPeVersion(p.server_program);
   const std::string version_servidor = version ? platform::VersionText(version->file) : "";
 
   const std::string host =
-      platform::ResolveCase(p.rel_host + kPathDelim + p.servidor + "S.exe");
+      platform::ResolveCase(p.host_release + kPathDelim + p.server + "S.exe");
   if (platform::FileExists(host)) {
     std::string folder = platform::ReplaceAll(platform::ExtractFileDir(destino_exe), "Servidores",
                                               "ServsMS", false);
-    CopiarA(host, platform::JoinPath(folder, p.servidor + "S.exe"), hooks_.run.pump);
+    CopyInto(host, platform::JoinPath(folder, p.server + "S.exe"), hooks_.run.pump);
   }
 
-  if (FIniFile.SectionExists(p.servidor)) {
-    const size_t count = FIniFile.ReadSection(p.servidor).size();
+  if (FIniFile.SectionExists(p.server)) {
+    const size_t count = FIniFile.ReadSection(p.server).size();
     for (size_t i = 0; i < count; ++i) {
-      const std::string n = FIniFile.ReadString(p.servidor, app::paquel_ini::kNomb + std::to_string(i), "");
-      std::string target = ReplaceFirstText(destino_sdml, p.cliente + ".sdml", n + ".sdml");
+      const std::string n = FIniFile.ReadString(p.server, app::paquel_ini::kNomb + std::to_string(i), "");
+      std::string target = ReplaceFirstText(destino_sdml, p.client + ".sdml", n + ".sdml");
       std::string modulo_n = n.size() > 1 ? n.substr(1, 2) : std::string();
-      target = ReplaceFirstText(target, "/" + p.modulo + "/", "/" + modulo_n + "/");
+      target = ReplaceFirstText(target, "/" + p.module + "/", "/" + modulo_n + "/");
       if (platform::FileExists(target)) platform::DeleteFile(target).IgnoreFailure();
-      CopiarA(p.sdml, target, hooks_.run.pump);
+      CopyInto(p.client_program, target, hooks_.run.pump);
     }
   }
 
-  if (ChkIncluirWCF && p.incluye_servicio) {
-    const std::string w = platform::JoinPath(platform::JoinPath(p.carpeta, p.servidor), p.servidor + "Service");
-    const std::string s = p.servidor;
+  if (ChkIncluirWCF && p.with_service) {
+    const std::string w = platform::JoinPath(platform::JoinPath(p.folder, p.server), p.server + "Service");
+    const std::string s = p.server;
     platform::CopyFile(platform::ResolveCase(platform::JoinPath(w, s + "WCF/" + s + ".svc")),
                        platform::JoinPath(e1, s + ".svc"), hooks_.run.pump)
         .IgnoreFailure();
@@ -123,18 +123,18 @@ void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
                        platform::JoinPath(e2, s + "WCF.dll"), hooks_.run.pump)
         .IgnoreFailure();
     platform::CopyFile(platform::ResolveCase(platform::JoinPath(w, s + "BD/bin/Release/" + s + "BD.dll")),
-                       platform::JoinPath(p.destino_sdml, s + "BD.dll.sdml"), hooks_.run.pump)
+                       platform::JoinPath(p.client_destination, s + "BD.dll.sdml"), hooks_.run.pump)
         .IgnoreFailure();
   }
 
   bool comprimido = false;
-  Listado listado;
+  TreeListing listado;
   if (ChkComprimir) {
     std::set<std::pair<uint64_t, uint64_t>> visited;
-    Listar(d, "", listado, visited, hooks_.run.pump);
+    ListTree(d, "", listado, visited, hooks_.run.pump);
     ZipOptions opciones;
     opciones.pump = hooks_.run.pump;
-    escribir_archivo(d + "/G" + p.codigo + "_V" + version_servidor + ".zip", listado.entradas,
+    archive_writer(d + "/G" + p.code + "_V" + version_servidor + ".zip", listado.entradas,
                      opciones);
     comprimido = true;
   }
@@ -153,18 +153,18 @@ void PaquelCore::OrganizarArchivos(const Programa& p, TPqStringList& mensajes) {
       mensajes.Add("No se ha definido la carpeta del repositorio; no se copiaron las fuentes.");
     } else {
       std::string target = platform::IncludeTrailingPathDelimiter(gStRutaRepositorio) +
-                           (platform::UpperCase(p.modulo) == "GN" ? std::string("Ggen/fnt/")
-                                                                  : "Rivu/" + p.modulo + "/fnt/") +
-                           "G" + p.codigo;
+                           (platform::UpperCase(p.module) == "GN" ? std::string("Ggen/fnt/")
+                                                                  : "Rivu/" + p.module + "/fnt/") +
+                           "G" + p.code;
       platform::ForceDirectories(target).IgnoreFailure();  // the copy then fails, unreported
-      CopiarDirectorio(p.carpeta, target);
+      CopiarDirectorio(p.folder, target);
     }
   }
-  ValidarVersionPrograma(p.exe, p.version_cliente, estado.gBoSoloServ, mensajes,
+  ValidarVersionPrograma(p.server_program, p.client_version, state.gBoSoloServ, mensajes,
                          platform::CurrentYear());
   // Built programs older than their project files: a failed build shipped.
-  if (!estado.gBoSoloServ) ValidarVersionCompilada(p.carpeta, p.cliente, p.sdml, mensajes);
-  ValidarVersionCompilada(p.carpeta, p.servidor, p.exe, mensajes);
+  if (!state.gBoSoloServ) CheckBuiltVersion(p.folder, p.client, p.client_program, mensajes);
+  CheckBuiltVersion(p.folder, p.server, p.server_program, mensajes);
 }
 
 }  // namespace paquel

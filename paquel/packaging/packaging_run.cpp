@@ -15,9 +15,9 @@
 
 namespace paquel {
 
-PaquelCore::Resultado PaquelCore::SpbGenerarClick() {
-  Resultado resultado;
-  estado = EstadoFuentes();
+PaquelCore::RunResult PaquelCore::SpbGenerarClick() {
+  RunResult result;
+  state = SourceCheckState();
   if (EdtRuta.empty()) throw EPaquel("No Ha Selecionado la Ruta del programa");
   if (EdtRutaDestino.empty()) throw EPaquel("No Ha Selecionado la Ruta de Destino");
 
@@ -39,47 +39,47 @@ PaquelCore::Resultado PaquelCore::SpbGenerarClick() {
   }
   const int maximo = 3 * static_cast<int>(carpetas.size());
   if (hooks_.barra) hooks_.barra(maximo, 0);
-  const ValidadorFuentes validador;
+  const SourceValidator validador;
   validador_ = &validador;
   struct Reset {
-    const ValidadorFuentes*& v;
+    const SourceValidator*& v;
     ~Reset() { v = nullptr; }
   } reset{validador_};
-  for (const std::string& carpeta : carpetas) ProcessProgram(carpeta, resultado);
+  for (const std::string& carpeta : carpetas) ProcessProgram(carpeta, result);
   if (hooks_.barra) hooks_.barra(maximo, maximo);
-  return resultado;
+  return result;
 }
 
-void PaquelCore::ProcessProgram(const std::string& carpeta, Resultado& resultado) {
+void PaquelCore::ProcessProgram(const std::string& carpeta, RunResult& result) {
   TPqStringList mensajes;
-  estado = EstadoFuentes();
-  Programa p;
+  state = SourceCheckState();
+  Program p;
   // Appends the program's lines to the run's, whatever happened.
   auto recoger = [&] {
-    resultado.lineas.insert(resultado.lineas.end(), mensajes.Lines().begin(),
+    result.lines.insert(result.lines.end(), mensajes.Lines().begin(),
                             mensajes.Lines().end());
   };
-  ++resultado.programas;
+  ++result.programs;
   try {
     const StructureCheck check{carpeta, EdtRutaDestino, ChkEmpMasiva, ChkIncluirWCF};
-    if (!ValidarEstructura(check, FIniFile, p, estado.gBoSoloServ, mensajes,
-                           [this](const std::string& text) { Avanzar(text); })) {
-      --resultado.programas;
+    if (!CheckStructure(check, FIniFile, p, state.gBoSoloServ, mensajes,
+                           [this](const std::string& text) { Advance(text); })) {
+      --result.programs;
       hooks_.run.Status(carpeta + ": omitida, no es la carpeta de un programa");
       return;
     }
-    gStNomPrograma = p.codigo;
-    if (ChkConexiones) ValidarFuentes(p, mensajes);
-    ValidarPropiedadesProyecto({p.carpeta, p.codigo, estado.gBoSoloServ, ChkPackage});
-    OrganizarArchivos(p, mensajes);
+    gStNomPrograma = p.code;
+    if (ChkConexiones) CheckSources(p, mensajes);
+    ValidarPropiedadesProyecto({p.folder, p.code, state.gBoSoloServ, ChkPackage});
+    OrganizeRelease(p, mensajes);
     const int advertencias = mensajes.Count();
     if (ChkEmpMasiva && mensajes.Empty()) mensajes.Add("Se organizaron los archivos con exito");
-    hooks_.run.Status(p.servidor + ": correcto" +
+    hooks_.run.Status(p.server + ": correcto" +
            (advertencias ? ", " + std::to_string(advertencias) + " advertencias" : std::string()));
   } catch (const std::exception& e) {
-    ++resultado.fallidos;
-    gStNomPrograma = p.codigo;
-    hooks_.run.Status((p.servidor.empty() ? carpeta : p.servidor) + ": error: " + e.what());
+    ++result.failed;
+    gStNomPrograma = p.code;
+    hooks_.run.Status((p.server.empty() ? carpeta : p.server) + ": error: " + e.what());
     if (!ChkEmpMasiva && !gBoEjecParams) {
       // Interactive single mode: the error leaves the run and is shown alone.
       recoger();
@@ -92,14 +92,14 @@ void PaquelCore::ProcessProgram(const std::string& carpeta, Resultado& resultado
   recoger();
 }
 
-void PaquelCore::ValidarFuentes(const Programa& p, TPqStringList& mensajes) {
+void PaquelCore::CheckSources(const Program& p, TPqStringList& mensajes) {
   std::vector<std::string> archivos;
-  for (const std::string& dpr : platform::FindFiles(p.carpeta, "*.dpr", true))
-    DesglosarDpr(dpr, p.codigo, archivos);
+  for (const std::string& dpr : platform::FindFiles(p.folder, "*.dpr", true))
+    DesglosarDpr(dpr, p.code, archivos);
   std::stable_sort(archivos.begin(), archivos.end(), [](const std::string& a, const std::string& b) {
     return platform::UpperCase(a) < platform::UpperCase(b);
   });
-  const ValidadorFuentes& v = *validador_;
+  const SourceValidator& v = *validador_;
   for (const std::string& f : archivos) {
     hooks_.run.Pump();
     const std::string nombre = platform::ExtractFileName(f);
@@ -115,24 +115,24 @@ void PaquelCore::ValidarFuentes(const Programa& p, TPqStringList& mensajes) {
     const std::string& archivo = *existente;
     // The client main form is checked alone first: without a titled notes
     // component the program cannot be released.
-    if (platform::SameText(nombre, "U" + p.codigo + ".dfm") &&
-        v.ValidarConexion(f, "Cliente", mensajes, estado, archivo) == 2)
+    if (platform::SameText(nombre, "U" + p.code + ".dfm") &&
+        v.ValidarConexion(f, "Cliente", mensajes, state, archivo) == 2)
       throw EPaquel("La SDML no tiene asignado la propiedad Titulo en el componente Notas Verifique...");
-    int r = v.ValidarConexion(f, "Cliente", mensajes, estado, archivo);
-    if (r != 0) TraducirNum(static_cast<int16_t>(r), nombre, estado.gSlObjCone);
+    int r = v.ValidarConexion(f, "Cliente", mensajes, state, archivo);
+    if (r != 0) TraducirNum(static_cast<int16_t>(r), nombre, state.gSlObjCone);
   }
-  const std::string base = platform::IncludeTrailingPathDelimiter(p.carpeta) + p.servidor + "/" + p.servidor;
-  v.ValidarConexion(platform::ResolveCase(base + "DmrImp.pas"), "Servidor", mensajes, estado);
-  if (v.ValidarConexion(platform::ResolveCase(base + "DmrImp.dfm"), "Servidor", mensajes, estado) == 1)
+  const std::string base = platform::IncludeTrailingPathDelimiter(p.folder) + p.server + "/" + p.server;
+  v.ValidarConexion(platform::ResolveCase(base + "DmrImp.pas"), "Servidor", mensajes, state);
+  if (v.ValidarConexion(platform::ResolveCase(base + "DmrImp.dfm"), "Servidor", mensajes, state) == 1)
     throw EPaquel("El Servidor tiene la conexion Abierta, Verifique...");
-  if (!estado.gSlObjCone.empty()) {
+  if (!state.gSlObjCone.empty()) {
     std::string text = "Los siguientes Objetos tienen referencias hacia el ancestro del servidor :\r\n";
-    for (const std::string& o : estado.gSlObjCone) text += o + "\r\n";
+    for (const std::string& o : state.gSlObjCone) text += o + "\r\n";
     throw EPaquel(text + "\r\n Verifique...");
   }
-  if (!estado.gBoSoloServ && !estado.gBoExistPDF)
+  if (!state.gBoSoloServ && !state.gBoExistPDF)
     throw EPaquel("No se encontro componente de exportacion a PDF en el fuente, Verifique..");
-  if (estado.gBoExistFrx && !estado.gBoExistFunctDRpt)
+  if (state.gBoExistFrx && !state.gBoExistFunctDRpt)
     mensajes.Add(
         "El proyecto tiene reporte(s) en FastReport y no esta llamando la función "
         "CvAsignarRptPreview");

@@ -7,7 +7,7 @@ namespace paquel {
 
 PaquelCore::PaquelCore(std::string ini_path, Hooks hooks)
     : FIniFile(std::move(ini_path)), hooks_(std::move(hooks)) {
-  PaquelSettings s = LeerConfiguracion(FIniFile);
+  PaquelSettings s = ReadSettings(FIniFile);
   EdtRuta = s.RUTAPROG;
   EdtRutaDestino = s.RUTADEST;
   ChkConexiones = s.VERFCONN;
@@ -20,12 +20,12 @@ PaquelCore::PaquelCore(std::string ini_path, Hooks hooks)
   ChkComprimir = s.COMPRIMIR;
 }
 
-void PaquelCore::Avanzar(const std::string& text) {
+void PaquelCore::Advance(const std::string& text) {
   if (hooks_.avanzar) hooks_.avanzar(text);
   hooks_.run.Status(text);
 }
 
-void PaquelCore::EscribirReporte(const std::vector<std::string>& lineas, const std::string& path) {
+void PaquelCore::WriteReport(const std::vector<std::string>& lineas, const std::string& path) {
   std::string text;
   for (const std::string& line : lineas) text += line + "\r\n";
   platform::WriteFileAtomic(path, text);

@@ -17,7 +17,7 @@
 
 namespace paquel {
 
-class ValidadorFuentes;
+class SourceValidator;
 
 class PaquelCore {
  public:
@@ -54,41 +54,41 @@ class PaquelCore {
   bool gBoEjecParams = false;
 
   // Writes each release archive; tests stand in a slow one.
-  ArchiveWriter escribir_archivo = WriteZip;
+  ArchiveWriter archive_writer = WriteZip;
 
   // State of the program being processed, cleared at its start: the flags
   // and objects its source checks share, and its code.
-  EstadoFuentes estado;
+  SourceCheckState state;
   std::string gStNomPrograma;
 
-  struct Resultado {
-    std::vector<std::string> lineas;  // the result list, program after program
-    int programas = 0;                // program folders processed
-    int fallidos = 0;                 // of them, ended by an error
+  struct RunResult {
+    std::vector<std::string> lines;  // the result list, program after program
+    int programs = 0;                // program folders processed
+    int failed = 0;                  // of them, ended by an error
   };
   // The packaging run. An error before the first program (empty paths, a
   // mass-mode folder that cannot be listed) is thrown. In interactive single
   // mode a program's error is thrown too, after its lines were collected.
-  Resultado SpbGenerarClick();
+  RunResult SpbGenerarClick();
 
   // Writes the result list to path, CR LF line ends.
-  static void EscribirReporte(const std::vector<std::string>& lineas, const std::string& path);
+  static void WriteReport(const std::vector<std::string>& lineas, const std::string& path);
 
   // Copies everything inside one folder into another; failures are the
   // user's to see in the result, not errors of the program.
   void CopiarDirectorio(const std::string& pStDirOrigen, const std::string& pStDirDestino) const;
 
  private:
-  void ProcessProgram(const std::string& carpeta, Resultado& resultado);
+  void ProcessProgram(const std::string& carpeta, RunResult& result);
   // The unit and form checks over the program's sources.
-  void ValidarFuentes(const Programa& p, TPqStringList& mensajes);
-  void OrganizarArchivos(const Programa& p, TPqStringList& mensajes);
-  void Avanzar(const std::string& text);
+  void CheckSources(const Program& p, TPqStringList& mensajes);
+  void OrganizeRelease(const Program& p, TPqStringList& mensajes);
+  void Advance(const std::string& text);
 
   platform::IniFile FIniFile;
   Hooks hooks_;
   // The source rules, compiled once per run.
-  const ValidadorFuentes* validador_ = nullptr;
+  const SourceValidator* validador_ = nullptr;
 };
 
 }  // namespace paquel

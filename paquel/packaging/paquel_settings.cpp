@@ -13,7 +13,7 @@ bool ReadBool(const platform::IniFile& ini, const char* key, bool default_value)
 
 }  // namespace
 
-PaquelSettings LeerConfiguracion(const platform::IniFile& ini) {
+PaquelSettings ReadSettings(const platform::IniFile& ini) {
   PaquelSettings d;
   PaquelSettings s;
   s.RUTAPROG = ini.ReadString(kConfig, kRutaProg, d.RUTAPROG);
@@ -29,7 +29,7 @@ PaquelSettings LeerConfiguracion(const platform::IniFile& ini) {
   return s;
 }
 
-void EscribirConfiguracion(platform::IniFile& ini, const PaquelSettings& s) {
+void WriteSettings(platform::IniFile& ini, const PaquelSettings& s) {
   ini.WriteString(kConfig, kRutaProg, s.RUTAPROG);
   ini.WriteString(kConfig, kRutaDest, s.RUTADEST);
   ini.WriteInteger(kConfig, kVerfConn, s.VERFCONN);

@@ -23,9 +23,9 @@ struct PaquelSettings {
   bool COMPRIMIR = true;
 };
 
-PaquelSettings LeerConfiguracion(const platform::IniFile& ini);
+PaquelSettings ReadSettings(const platform::IniFile& ini);
 // Writes the keys a closing window writes, in their order; COMPRIMIR is only
 // ever read.
-void EscribirConfiguracion(platform::IniFile& ini, const PaquelSettings& s);
+void WriteSettings(platform::IniFile& ini, const PaquelSettings& s);
 
 }  // namespace paquel

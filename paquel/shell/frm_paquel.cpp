@@ -34,7 +34,7 @@ constexpr int kAlto = 267;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string Unir(const std::vector<std::string>& lineas) {
+std::string JoinLines(const std::vector<std::string>& lineas) {
   std::string text;
   for (const std::string& l : lineas) text += l + "\n";
   return text;
@@ -179,7 +179,7 @@ void TFrmPaquel::closeEvent(QCloseEvent* event) {
 }
 
 void TFrmPaquel::FormClose() {
-  ControlesAlNucleo();
+  ControlsToCore();
   PaquelSettings s;
   s.RUTAPROG = core_->EdtRuta;
   s.RUTADEST = core_->EdtRutaDestino;
@@ -192,13 +192,13 @@ void TFrmPaquel::FormClose() {
   s.EMPMASIVO = core_->ChkEmpMasiva;
   try {
     platform::IniFile ini(platform::ChangeFileExt(exe_path_, ".ini"));
-    EscribirConfiguracion(ini, s);
+    WriteSettings(ini, s);
   } catch (const std::exception& e) {
     dialogs_.Error(kTituloAplicacion, e.what());
   }
 }
 
-void TFrmPaquel::ControlesAlNucleo() {
+void TFrmPaquel::ControlsToCore() {
   PaquelCore& c = *core_;
   c.EdtRuta = EdtRuta->text().toStdString();
   c.EdtRutaDestino = EdtRutaDestino->text().toStdString();
@@ -213,7 +213,7 @@ void TFrmPaquel::ControlesAlNucleo() {
 
 // Leaving the field for another control of this window is its exit; the
 // window losing the activation (another program, a box, a popup) is not.
-static bool EsSalida(const QFocusEvent* event, const QWidget* window) {
+static bool IsFieldExit(const QFocusEvent* event, const QWidget* window) {
   if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
     return false;
   const QWidget* next = QApplication::focusWidget();
@@ -223,7 +223,7 @@ static bool EsSalida(const QFocusEvent* event, const QWidget* window) {
 // A key event goes first to the focused widget (or the window when nothing
 // in it has the focus) and then up through the parents; only that first
 // delivery is the key press.
-bool TFrmPaquel::EsPrimeraEntrega(QObject* watched) const {
+bool TFrmPaquel::IsFirstDelivery(QObject* watched) const {
   QWidget* focus = QApplication::focusWidget();
   if (focus && focus->window() == this) return watched == focus;
   return watched == this;
@@ -231,14 +231,14 @@ bool TFrmPaquel::EsPrimeraEntrega(QObject* watched) const {
 
 bool TFrmPaquel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == EdtRuta && event->type() == QEvent::FocusOut &&
-      EsSalida(static_cast<QFocusEvent*>(event), this))
+      IsFieldExit(static_cast<QFocusEvent*>(event), this))
     EdtRutaExit();
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     // Ctrl+Tab anywhere in the window presses "Empaquetar" once; the key
     // goes on as usual.
     if (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ControlModifier) &&
-        !key->isAutoRepeat() && EsPrimeraEntrega(watched) && !running_)
+        !key->isAutoRepeat() && IsFirstDelivery(watched) && !running_)
       QMetaObject::invokeMethod(this, [this] { SpbGenerar->click(); }, Qt::QueuedConnection);
   }
   return QWidget::eventFilter(watched, event);
@@ -251,18 +251,18 @@ void TFrmPaquel::EdtRutaChange() {
   LbInfo->repaint();
 }
 
-void TFrmPaquel::SugerirDestino() {
+void TFrmPaquel::SuggestDestination() {
   if (!core_->gBoSugerirNomb) return;
   const QString ruta = EdtRuta->text();
   EdtRutaDestino->setText((ruta.size() > 8 ? ruta.left(ruta.size() - 8) : QString()) + "Calidad");
 }
 
-void TFrmPaquel::EdtRutaExit() { SugerirDestino(); }
+void TFrmPaquel::EdtRutaExit() { SuggestDestination(); }
 
 void TFrmPaquel::BitBtn1Click() {
   if (auto folder = dialogs_.PickFolder("", EdtRuta->text().toStdString())) {
     EdtRuta->setText(Q(*folder));
-    SugerirDestino();
+    SuggestDestination();
   }
 }
 
@@ -290,12 +290,12 @@ void TFrmPaquel::SpbGenerarClick() {
   if (running_) return;
   running_ = true;
   SpbGenerar->setEnabled(false);
-  ControlesAlNucleo();
+  ControlsToCore();
   try {
-    PaquelCore::Resultado r = core_->SpbGenerarClick();
+    PaquelCore::RunResult r = core_->SpbGenerarClick();
     running_ = false;
     SpbGenerar->setEnabled(true);
-    Reportar(r);
+    ShowReport(r);
   } catch (const std::exception& e) {
     running_ = false;
     SpbGenerar->setEnabled(true);
@@ -303,12 +303,12 @@ void TFrmPaquel::SpbGenerarClick() {
   }
 }
 
-void TFrmPaquel::Reportar(PaquelCore::Resultado& r) {
-  std::vector<std::string>& lineas = r.lineas;
+void TFrmPaquel::ShowReport(PaquelCore::RunResult& r) {
+  std::vector<std::string>& lineas = r.lines;
   const std::string reporte = platform::ChangeFileExt(exe_path_, ".txt");
   auto escribir_y_abrir = [&] {
     try {
-      PaquelCore::EscribirReporte(lineas, reporte);
+      PaquelCore::WriteReport(lineas, reporte);
     } catch (const std::exception& e) {
       dialogs_.Error(kTituloAplicacion, e.what());
       return;
@@ -323,14 +323,14 @@ void TFrmPaquel::Reportar(PaquelCore::Resultado& r) {
     escribir_y_abrir();
   } else if (lineas.empty()) {
     lineas.push_back("Se organizaron los archivos con exito");
-    dialogs_.Information(kEmpaquetador, Unir(lineas));
+    dialogs_.Information(kEmpaquetador, JoinLines(lineas));
   } else if (lineas.size() <= 3) {
-    std::string text = Unir(lineas);
+    std::string text = JoinLines(lineas);
     size_t b = 0, e = text.size();
     while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
     while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
     lineas = {"Se organizaron los archivos con Advertencias: ", text.substr(b, e - b)};
-    dialogs_.Warning(kEmpaquetador, Unir(lineas));
+    dialogs_.Warning(kEmpaquetador, JoinLines(lineas));
   } else if (dialogs_.AskYesNo(kEmpaquetador,
                                "Se organizaron los archivos con Advertencias, Desea Verlas ?",
                                app::IDialogs::QuestionIcon::kWarning)) {

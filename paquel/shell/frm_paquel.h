@@ -37,7 +37,7 @@ class TFrmPaquel : public QWidget {
   void BitBtn1Click();
   void BitBtn2Click();
   void AvanzarProgreso(const std::string& text);
-  bool EnEjecucion() const { return running_; }
+  bool Running() const { return running_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -51,10 +51,10 @@ class TFrmPaquel : public QWidget {
   void EdtRutaChange();
   void EdtRutaExit();
   void ChkMoverCarpetaClick(bool checked);
-  void SugerirDestino();
-  void ControlesAlNucleo();
-  void Reportar(PaquelCore::Resultado& r);
-  bool EsPrimeraEntrega(QObject* watched) const;
+  void SuggestDestination();
+  void ControlsToCore();
+  void ShowReport(PaquelCore::RunResult& r);
+  bool IsFirstDelivery(QObject* watched) const;
 
   app::IDialogs& dialogs_;
   std::string exe_path_;

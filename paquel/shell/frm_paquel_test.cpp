@@ -265,7 +265,7 @@ TEST_F(PaquelRuns, TheWindowStaysLiveWhileTheArchiveIsWritten) {
   QTimer clock;
   QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
   clock.start(5);
-  w->Core().escribir_archivo = [&](const std::string&, const std::vector<ZipEntry>&,
+  w->Core().archive_writer = [&](const std::string&, const std::vector<ZipEntry>&,
                                     const ZipOptions& options) {
     const int before = ticks;
     for (int i = 0; i < 5; ++i) {
@@ -317,7 +317,7 @@ TEST_F(PaquelRuns, MassRunOpensItsReportAndCtrlTabStartsIt) {
   bool seen_running = false;
   QTimer during;
   QObject::connect(&during, &QTimer::timeout, [&] {
-    if (!w->EnEjecucion()) return;
+    if (!w->Running()) return;
     seen_running = true;
     EXPECT_FALSE(Find<QToolButton>(w.get(), "SpbGenerar")->isEnabled());
     w->SpbGenerarClick();

@@ -79,15 +79,15 @@ int RunUnattended() {
   // always tells about this run, and its exit status tells whether it failed.
   const std::string report = platform::SiblingFile(".txt");
   try {
-    paquel::PaquelCore::Resultado r = core.SpbGenerarClick();
-    paquel::PaquelCore::EscribirReporte(r.lineas, report);
-    std::fprintf(stderr, "Paquel: fin: %d programas, %d con error; reporte en %s\n", r.programas,
-                 r.fallidos, report.c_str());
-    return r.fallidos > 0 ? 1 : 0;
+    paquel::PaquelCore::RunResult r = core.SpbGenerarClick();
+    paquel::PaquelCore::WriteReport(r.lines, report);
+    std::fprintf(stderr, "Paquel: fin: %d programas, %d con error; reporte en %s\n", r.programs,
+                 r.failed, report.c_str());
+    return r.failed > 0 ? 1 : 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Paquel: error: %s\n", e.what());
     try {
-      paquel::PaquelCore::EscribirReporte({e.what()}, report);
+      paquel::PaquelCore::WriteReport({e.what()}, report);
     } catch (const std::exception& w) {
       std::fprintf(stderr, "Paquel: error: %s\n", w.what());
     }

@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   QTimer during;
   // Mid-archive: the status names the step and the bar stands part-way.
   QObject::connect(&during, &QTimer::timeout, [&] {
-    if (taken || !window.EnEjecucion()) return;
+    if (taken || !window.Running()) return;
     if (!window.findChild<QLabel*>("LbInfo")->text().contains("ARDDDDD -  Organizando")) return;
     taken = true;
     Save(&window, "paquel_durante");

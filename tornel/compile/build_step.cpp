@@ -7,7 +7,7 @@ namespace tornel {
 
 void ValidarErroresCompilacion(ErrorTable& errors, const std::string& program_name,
                                const std::string& log_text) {
-  if (auto line = BuscarLineaError(log_text))
+  if (auto line = FindErrorLine(log_text))
     errors.AgregarError(program_name, "No realizó compilación: " + *line);
 }
 

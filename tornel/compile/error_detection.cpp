@@ -29,7 +29,7 @@ bool LineEndsBefore(std::string_view text, size_t pos) {
 
 }  // namespace
 
-std::optional<std::string> BuscarLineaError(std::string_view output) {
+std::optional<std::string> FindErrorLine(std::string_view output) {
   static const platform::Regex kWord("(?<=\\s)error(?=\\s)", platform::Regex::kNone);
   // The compile log is UTF-8 already; only other text is converted (a copy).
   std::string converted;

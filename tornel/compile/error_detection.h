@@ -12,6 +12,6 @@ namespace tornel {
 
 // The first such line, whole and without its line break; nullopt when the
 // output holds none.
-std::optional<std::string> BuscarLineaError(std::string_view output);
+std::optional<std::string> FindErrorLine(std::string_view output);
 
 }  // namespace tornel

@@ -5,7 +5,7 @@
 namespace tornel {
 namespace {
 
-TEST(BuscarLineaError, TheLowercaseWordBetweenWhitespaceMarksTheFirstLine) {
+TEST(FindErrorLine, TheLowercaseWordBetweenWhitespaceMarksTheFirstLine) {
   struct Case {
     std::string output;
     std::optional<std::string> want;
@@ -25,14 +25,14 @@ TEST(BuscarLineaError, TheLowercaseWordBetweenWhitespaceMarksTheFirstLine) {
       {"", std::nullopt},
       {"Versi\xF3n error de compilaci\xF3n\n", "Versión error de compilación"},
   };
-  for (const auto& c : cases) EXPECT_EQ(BuscarLineaError(c.output), c.want) << c.output;
+  for (const auto& c : cases) EXPECT_EQ(FindErrorLine(c.output), c.want) << c.output;
 }
 
-TEST(BuscarLineaError, LongOutputsAndLinesAreScannedWhole) {
+TEST(FindErrorLine, LongOutputsAndLinesAreScannedWhole) {
   std::string noise(3 << 20, 'x');
   for (size_t i = 100; i < noise.size(); i += 100) noise[i] = '\n';
   std::string line = std::string(5000, 'y') + " error F1026: File not found";
-  EXPECT_EQ(BuscarLineaError(noise + "\n" + line + "\r\nrest"), line);
+  EXPECT_EQ(FindErrorLine(noise + "\n" + line + "\r\nrest"), line);
 }
 
 }  // namespace

@@ -8,23 +8,23 @@ MemTable MakeCdsErrores() {
   return MemTable("CdsErrores", {{"TXT_ERRO", FieldType::kText, 2048, "TXT_ERRO"}});
 }
 
-std::string TextoFilaError(std::string_view key, std::string_view message) {
+std::string KeyedRowText(std::string_view key, std::string_view message) {
   return "<b>" + std::string(key) + "</b>  " + std::string(message);
 }
 
-std::string SinMarcas(std::string_view row) {
+std::string WithoutMarkup(std::string_view row) {
   if (!row.starts_with("<b>")) return std::string(row);
   size_t close = row.find("</b>", 3);
   if (close == std::string_view::npos) return std::string(row);
   return std::string(row.substr(3, close - 3)) + std::string(row.substr(close + 4));
 }
 
-void EscribirReporteTexto(const MemTable& CdsErrores, const std::string& path) {
+void WriteTextReport(const MemTable& CdsErrores, const std::string& path) {
   const size_t field = CdsErrores.FieldIndex("TXT_ERRO");
   std::string text;
   for (int row = 0; row < CdsErrores.RecordCount(); ++row) {
     const auto* value = std::get_if<std::string>(&CdsErrores.Value(row, field));
-    text += SinMarcas(value ? *value : std::string());
+    text += WithoutMarkup(value ? *value : std::string());
     text += '\n';
   }
   platform::WriteFileAtomic(path, text);
@@ -33,7 +33,7 @@ void EscribirReporteTexto(const MemTable& CdsErrores, const std::string& path) {
 void ErrorTable::AgregarError(std::string_view key, std::string_view message) {
   gBoErrores = true;
   CdsErrores.Append();
-  CdsErrores.SetText("TXT_ERRO", TextoFilaError(key, message));
+  CdsErrores.SetText("TXT_ERRO", KeyedRowText(key, message));
   CdsErrores.Post();
 }
 
@@ -53,7 +53,7 @@ std::string ErrorTable::LastRow() const {
   if (Count() == 0) return {};
   const auto* text =
       std::get_if<std::string>(&CdsErrores.Value(Count() - 1, CdsErrores.FieldIndex("TXT_ERRO")));
-  return text ? SinMarcas(*text) : std::string();
+  return text ? WithoutMarkup(*text) : std::string();
 }
 
 }  // namespace tornel

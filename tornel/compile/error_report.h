@@ -13,13 +13,13 @@ namespace tornel {
 // CdsErrores: one text field TXT_ERRO of 2048 characters.
 MemTable MakeCdsErrores();
 
-std::string TextoFilaError(std::string_view key, std::string_view message);
+std::string KeyedRowText(std::string_view key, std::string_view message);
 // A row's text without the bold markup around its key.
-std::string SinMarcas(std::string_view row);
+std::string WithoutMarkup(std::string_view row);
 
 // Writes every row of CdsErrores, in order, one per line, without markup;
 // the file is replaced whole or not at all. Throws EFCreateError.
-void EscribirReporteTexto(const MemTable& CdsErrores, const std::string& path);
+void WriteTextReport(const MemTable& CdsErrores, const std::string& path);
 
 // The error rows of a run and the flag that rows were added.
 struct ErrorTable {

@@ -31,7 +31,7 @@ MemTable MakeCdsProjProp() {
                                  });
 }
 
-void AgregarPropiedadesPorDefecto(MemTable& cdsProjProp) {
+void AppendDefaultProperties(MemTable& cdsProjProp) {
   struct Row {
     const char* code;
     const char* name;

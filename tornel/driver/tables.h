@@ -11,6 +11,6 @@ MemTable MakeCdsGrpFuente();
 // cdsProjProp: properties applied to the projects (output folders, ...).
 MemTable MakeCdsProjProp();
 // Appends the three default properties.
-void AgregarPropiedadesPorDefecto(MemTable& cdsProjProp);
+void AppendDefaultProperties(MemTable& cdsProjProp);
 
 }  // namespace tornel

@@ -58,7 +58,7 @@ TornelCore::TornelCore(std::string exe_path, app::RunHooks hooks)
   VerProjProp = FIniFile->ReadBool(kSection, "VER_PROJ_PROP", false);
   try {
     CargarTablaXml(cdsProjProp, table_file_);
-    if (cdsProjProp.RecordCount() == 0) AgregarPropiedadesPorDefecto(cdsProjProp);
+    if (cdsProjProp.RecordCount() == 0) AppendDefaultProperties(cdsProjProp);
   } catch (const std::exception& e) {
     // The window opens with an empty table this time; the next start,
     // without the file, seeds the defaults again.
@@ -121,7 +121,7 @@ void TornelCore::CompilarParametros(const std::string& pStDirectorio, int32_t pS
   run.SetCancelProc(false);
 
   auto final_step = [&] {
-    if (run.errores.gBoErrores) EscribirReporteTexto(run.errores.CdsErrores, report_file_);
+    if (run.errores.gBoErrores) WriteTextReport(run.errores.CdsErrores, report_file_);
     run.gSlClieProy.clear();
     run.gSlServProy.clear();
   };
@@ -145,7 +145,7 @@ void TornelCore::CompilarParametros(const std::string& pStDirectorio, int32_t pS
              (run.errores.gBoErrores ? ", reporte en " + report_file_ : std::string()));
 }
 
-TornelCore::ResultadoCompilacion TornelCore::EjecutarCompilacion(bool pBoAplicarFiltro) {
+TornelCore::WindowRunResult TornelCore::RunFromWindow(bool pBoAplicarFiltro) {
   if (running_) return {};
   RunScope scope(running_);
   run.FBoFiltProj = pBoAplicarFiltro && !FSlFiltProj.empty();
@@ -157,27 +157,27 @@ TornelCore::ResultadoCompilacion TornelCore::EjecutarCompilacion(bool pBoAplicar
   }
   if (!platform::DirectoryExists(EdtRutFuen)) {
     Error(kDirectorioInvalido);
-    return {Resultado::kNoIniciada, true};
+    return {Outcome::kNotStarted, true};
   }
   TakeParameters(SpnEdtVerProd, true);
   run.SetCancelProc(false);
 
-  ResultadoCompilacion result;
+  WindowRunResult result;
   try {
     RunStages(run, platform::ExpandFileName(EdtRutFuen));
     if (run.errores.gBoErrores) {
       Error("El proceso terminó con errores. Valide por favor.");
-      result.resultado = Resultado::kConErrores;
+      result.outcome = Outcome::kWithErrors;
     } else if (run.FCancelProc) {
       run.hooks.dialogs->Information(kTituloAplicacion, "El proceso fue cancelado.");
-      result.resultado = Resultado::kCancelada;
+      result.outcome = Outcome::kCancelled;
     } else {
       run.hooks.dialogs->Information(kTituloAplicacion, "El proceso terminó exitosamente.");
-      result.resultado = Resultado::kExitosa;
+      result.outcome = Outcome::kSucceeded;
     }
   } catch (const std::exception& e) {
     Error(e.what());
-    result.resultado = Resultado::kFallida;
+    result.outcome = Outcome::kFailed;
   }
   run.gSlClieProy.clear();
   run.gSlServProy.clear();

@@ -1,6 +1,6 @@
 // What the main window holds below its widgets: the saved parameters of a
 // compile run, the project-properties table, and the run itself, unattended
-// (CompilarParametros) or started by the Accept button (EjecutarCompilacion).
+// (CompilarParametros) or started by the Accept button (RunFromWindow).
 // The window owns one and shows its state; an unattended run drives it
 // alone. All of it runs on one thread; long steps call the pump hook so a
 // window stays live.
@@ -40,19 +40,19 @@ class TornelCore {
   // The run of the Accept button, once the window has asked whether the
   // program filter applies. Shows its summary (or why it did not start)
   // through the dialogs hook.
-  enum class Resultado {
-    kNoIniciada,  // checks failed, or a run is already in progress
-    kConErrores,  // "&Errores" becomes usable
-    kCancelada,
-    kExitosa,
-    kFallida,  // a failure escaped the run
+  enum class Outcome {
+    kNotStarted,  // checks failed, or a run is already in progress
+    kWithErrors,  // "&Errores" becomes usable
+    kCancelled,
+    kSucceeded,
+    kFailed,  // a failure escaped the run
   };
-  struct ResultadoCompilacion {
-    Resultado resultado = Resultado::kNoIniciada;
-    bool enfocar_directorio = false;  // the directory field was not a folder
+  struct WindowRunResult {
+    Outcome outcome = Outcome::kNotStarted;
+    bool focus_directory = false;  // the directory field was not a folder
   };
-  ResultadoCompilacion EjecutarCompilacion(bool pBoAplicarFiltro);
-  bool EnEjecucion() const { return running_; }
+  WindowRunResult RunFromWindow(bool pBoAplicarFiltro);
+  bool Running() const { return running_; }
 
   // A new source folder empties the results of the last run (refused while
   // a run is in progress).

@@ -293,8 +293,8 @@ TEST_F(CoreTest, InteractiveRunReportsProgressAndItsSummary) {
   auto core = MakeCore();
   core->EdtRutFuen = root_.Path("src");
   core->SpnEdtVerProd = 19;
-  auto r = core->EjecutarCompilacion(false);
-  EXPECT_EQ(r.resultado, TornelCore::Resultado::kExitosa);
+  auto r = core->RunFromWindow(false);
+  EXPECT_EQ(r.outcome, TornelCore::Outcome::kSucceeded);
   EXPECT_EQ(messages_.Texts("info"), std::vector<std::string>{"El proceso terminó exitosamente."});
   EXPECT_EQ(progress_, (std::vector<std::string>{
                            "Inicializar 1 reset",
@@ -326,7 +326,7 @@ TEST_F(CoreTest, ReadOnlyProjectsAreMadeWritableAndRewritten) {
   auto core = MakeCore();
   core->EdtRutFuen = root_.Path("src");
   core->SpnEdtVerProd = 19;
-  EXPECT_EQ(core->EjecutarCompilacion(false).resultado, TornelCore::Resultado::kExitosa);
+  EXPECT_EQ(core->RunFromWindow(false).outcome, TornelCore::Outcome::kSucceeded);
   for (const std::string& f : {client, single}) {
     EXPECT_NE(ReadAll(f).find("FileVersion=19.0.1.1"), std::string::npos) << f;
     EXPECT_FALSE(TDprojParser::FileIsReadOnly(f)) << f;
@@ -338,17 +338,17 @@ TEST_F(CoreTest, ReadOnlyProjectsAreMadeWritableAndRewritten) {
 TEST_F(CoreTest, InteractiveRunChecksAndErrorSummary) {
   auto core = MakeCore();
   core->EdtRutFuen = root_.Path("nowhere");
-  EXPECT_TRUE(core->EjecutarCompilacion(false).enfocar_directorio);
+  EXPECT_TRUE(core->RunFromWindow(false).focus_directory);
   EXPECT_EQ(messages_.Texts("error").back(), "El directorio ingresado no es válido o no existe.");
 
   core->EdtRutFuen = root_.MakeDir("empty");
-  EXPECT_EQ(core->EjecutarCompilacion(false).resultado, TornelCore::Resultado::kConErrores);
+  EXPECT_EQ(core->RunFromWindow(false).outcome, TornelCore::Outcome::kWithErrors);
   EXPECT_EQ(messages_.Texts("error").back(), "El proceso terminó con errores. Valide por favor.");
   EXPECT_EQ(ErrorRows(core->run.errores.CdsErrores),
             std::vector<std::string>{"No se encontraron proyectos válidos para compilar"});
 
   std::remove((bin_ + "/rsvars.bat").c_str());
-  EXPECT_EQ(core->EjecutarCompilacion(false).resultado, TornelCore::Resultado::kNoIniciada);
+  EXPECT_EQ(core->RunFromWindow(false).outcome, TornelCore::Outcome::kNotStarted);
   EXPECT_EQ(messages_.Texts("error").back(),
             "El archivo Batch RSVARS.bat no fue encontrado en el directorio de la aplicación. "
             "Valide por favor.");
@@ -366,8 +366,8 @@ TEST_F(CoreTest, CancelEndsTheStageAfterTheCurrentProjectAndSkipsTheRest) {
   core->SpnEdtVerProd = 19;
   TornelCore* raw = core.get();
   on_item_done_ = [raw] { raw->SetCancelProc(true); };
-  auto r = core->EjecutarCompilacion(false);
-  EXPECT_EQ(r.resultado, TornelCore::Resultado::kCancelada);
+  auto r = core->RunFromWindow(false);
+  EXPECT_EQ(r.outcome, TornelCore::Outcome::kCancelled);
   EXPECT_EQ(messages_.Texts("info"), std::vector<std::string>{"El proceso fue cancelado."});
   EXPECT_EQ(core->run.CdsGrpFuente.RecordCount(), 1);  // one pair analysed, the other not touched
   EXPECT_TRUE(testsupport::BuildsLog(bin_).empty());
@@ -383,13 +383,13 @@ TEST_F(CoreTest, ASecondRunIsRefusedWhileOneIsInProgress) {
   core->EdtRutFuen = root_.Path("src");
   core->SpnEdtVerProd = 19;
   TornelCore* raw = core.get();
-  std::vector<TornelCore::Resultado> nested;
+  std::vector<TornelCore::Outcome> nested;
   on_item_done_ = [&] {
-    nested.push_back(raw->EjecutarCompilacion(false).resultado);
+    nested.push_back(raw->RunFromWindow(false).outcome);
     raw->EdtRutFuenChange();  // must not empty the tables of the running run
   };
-  EXPECT_EQ(core->EjecutarCompilacion(false).resultado, TornelCore::Resultado::kExitosa);
-  EXPECT_EQ(nested, (std::vector<TornelCore::Resultado>(2, TornelCore::Resultado::kNoIniciada)));
+  EXPECT_EQ(core->RunFromWindow(false).outcome, TornelCore::Outcome::kSucceeded);
+  EXPECT_EQ(nested, (std::vector<TornelCore::Outcome>(2, TornelCore::Outcome::kNotStarted)));
   EXPECT_EQ(core->run.CdsGrpFuente.RecordCount(), 1);
   EXPECT_EQ(testsupport::BuildsLog(bin_).size(), 2u);
 }

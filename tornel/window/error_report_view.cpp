@@ -77,7 +77,7 @@ QString Utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The bold key of a keyed row and the plain rest, split as SinMarcas does so
+// The bold key of a keyed row and the plain rest, split as WithoutMarkup does so
 // that the report and the text export show the same characters.
 std::pair<std::string_view, std::string_view> SplitKey(std::string_view row) {
   if (row.starts_with("<b>")) {
@@ -324,7 +324,7 @@ void ErrorReportView::ExportPdf(const std::string& path) const {
 }
 
 void ErrorReportView::ExportText(const std::string& path) const {
-  EscribirReporteTexto(rows_, path);
+  WriteTextReport(rows_, path);
 }
 
 void ErrorReportView::ShowPreview(QWidget* parent) {

@@ -148,18 +148,18 @@ TEST(ErrorReportView, OnlyTheLeadingKeyIsMarkupAndItIsBold) {
     std::vector<std::pair<std::string, bool>> fragments;  // text, bold
   };
   const std::vector<Case> cases = {
-      {TextoFilaError("MGNABC", "No realizó compilación: TList<Integer> a < b && c"),
+      {KeyedRowText("MGNABC", "No realizó compilación: TList<Integer> a < b && c"),
        {{"MGNABC", true}, {"  No realizó compilación: TList<Integer> a < b && c", false}}},
       {"No se encontraron proyectos válidos para compilar",
        {{"No se encontraron proyectos válidos para compilar", false}}},
-      {TextoFilaError("K", "msg <b>x</b> <i>y</i> &amp;"), {{"K", true}, {"  msg <b>x</b> <i>y</i> &amp;", false}}},
+      {KeyedRowText("K", "msg <b>x</b> <i>y</i> &amp;"), {{"K", true}, {"  msg <b>x</b> <i>y</i> &amp;", false}}},
       {"x <b>y</b>", {{"x <b>y</b>", false}}},
       {"<b>sin cierre", {{"<b>sin cierre", false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
     auto doc = RowDocument(c.row, nullptr, 700);
-    EXPECT_EQ(doc->toPlainText().toStdString(), SinMarcas(c.row));  // as the text export shows it
+    EXPECT_EQ(doc->toPlainText().toStdString(), WithoutMarkup(c.row));  // as the text export shows it
     std::vector<std::pair<std::string, bool>> fragments;
     QTextBlock block = doc->begin();
     EXPECT_EQ(block.blockFormat().alignment(), Qt::AlignJustify);
@@ -181,9 +181,9 @@ class ReportTest : public ::testing::Test {
 };
 
 TEST_F(ReportTest, PdfHasHeaderFooterAndEveryRowOnItsPages) {
-  AddRow(table, TextoFilaError("MGNABC", "No realizó compilación: TList<Integer> a < b && c"));
+  AddRow(table, KeyedRowText("MGNABC", "No realizó compilación: TList<Integer> a < b && c"));
   AddRow(table, "No se encontraron proyectos válidos para compilar");
-  for (int i = 1; i <= 120; ++i) AddRow(table, TextoFilaError("CGN" + std::to_string(i), Numbered(i)));
+  for (int i = 1; i <= 120; ++i) AddRow(table, KeyedRowText("CGN" + std::to_string(i), Numbered(i)));
   ErrorReportView view(table, kTitle);
   const std::string pdf = dir.Path("errores.pdf");
   view.ExportPdf(pdf);
@@ -238,7 +238,7 @@ TEST_F(ReportTest, PdfHasHeaderFooterAndEveryRowOnItsPages) {
 TEST_F(ReportTest, BandsSitWhereTheLayoutPutsThemAndRowsAreJustified) {
   std::string words;
   for (int i = 1; i <= 60; ++i) words += "palabra" + std::to_string(i) + " ";
-  AddRow(table, TextoFilaError("LARGO", words));
+  AddRow(table, KeyedRowText("LARGO", words));
   ErrorReportView view(table, kTitle);
   const std::string pdf = dir.Path("errores.pdf");
   view.ExportPdf(pdf);
@@ -290,7 +290,7 @@ TEST_F(ReportTest, RowCutByThePageEndContinuesAtTheTopOfTheNext) {
   for (int i = 1; i <= 45; ++i) AddRow(table, Numbered(i));
   std::string words;
   for (int i = 1; i <= 300; ++i) words += "w" + std::to_string(1000 + i) + " ";
-  AddRow(table, TextoFilaError("LARGO", words));
+  AddRow(table, KeyedRowText("LARGO", words));
   AddRow(table, "Fin");
   ErrorReportView view(table, kTitle);
   const std::string pdf = dir.Path("errores.pdf");
@@ -328,11 +328,11 @@ TEST_F(ReportTest, RowCutByThePageEndContinuesAtTheTopOfTheNext) {
 }
 
 TEST_F(ReportTest, ExportsShowThePreparedRowsAndFailuresThrow) {
-  AddRow(table, TextoFilaError("MGNABC", "No realizó compilación: TList<Integer> a < b"));
+  AddRow(table, KeyedRowText("MGNABC", "No realizó compilación: TList<Integer> a < b"));
   AddRow(table, "No se encontraron proyectos válidos para compilar");
   ErrorReportView view(table, kTitle);
   const std::string unattended = dir.Path("Tornel.txt");
-  EscribirReporteTexto(table, unattended);
+  WriteTextReport(table, unattended);
   AddRow(table, "después de preparar");
 
   const std::string exported = dir.Path("exportado.txt");
@@ -419,7 +419,7 @@ void AnswerPreview(ErrorReportView& view, PreviewSeen& seen, const testsupport::
 }
 
 TEST_F(ReportTest, PreviewIsModalCaptionedAndPreparedAfreshEachTime) {
-  AddRow(table, TextoFilaError("MGNABC", "primera fila"));
+  AddRow(table, KeyedRowText("MGNABC", "primera fila"));
   ErrorReportView view(table, kTitle);
   std::vector<std::pair<QString, QString>> errors;
   view.show_error = [&errors](const QString& caption, const QString& message) {
@@ -458,7 +458,7 @@ TEST_F(ReportTest, PreviewIsModalCaptionedAndPreparedAfreshEachTime) {
 }
 
 TEST_F(ReportTest, ExportsOfferTheReportsNameInTheLastFolderAndAddTheExtension) {
-  AddRow(table, TextoFilaError("MGNABC", "una fila"));
+  AddRow(table, KeyedRowText("MGNABC", "una fila"));
   ErrorReportView view(table, kTitle);
   std::vector<std::string> offered;
   testsupport::WhenModal([&](QWidget* widget) {

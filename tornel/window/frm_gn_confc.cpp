@@ -47,14 +47,14 @@ QFont FontOf(const char* family, int pixels, bool bold = false) {
 }
 
 // "Activo" reads S/N; what is shown is Si/No, and N/A for anything else.
-std::string ActivoTexto(const std::string& stored) {
+std::string ActiveShown(const std::string& stored) {
   std::string t = platform::UpperCase(platform::Trim(stored));
   if (!t.empty() && t[0] == 'N') return "No";
   if (!t.empty() && t[0] == 'S') return "Si";
   return "N/A";
 }
 
-std::optional<std::string> ActivoEntrada(const std::string& entered) {
+std::optional<std::string> ActiveFromEntry(const std::string& entered) {
   std::string t = platform::UpperCase(platform::Trim(entered));
   if (!t.empty() && (t[0] == 'N' || t[0] == 'S')) return std::string(1, t[0]);
   return std::nullopt;
@@ -236,8 +236,8 @@ QWidget* TFrmGnConfc::BuildProjPropPage() {
   props_model_ = new MemTableModel(core_->cdsProjProp,
                                    {{"NOM_PROP", 227}, {"ACT_PROP", 42}, {"VAL_PROP", 459}},
                                    true, this);
-  props_model_->SetDisplayText("ACT_PROP", ActivoTexto);
-  props_model_->SetEntryRule("ACT_PROP", ActivoEntrada);
+  props_model_->SetDisplayText("ACT_PROP", ActiveShown);
+  props_model_->SetEntryRule("ACT_PROP", ActiveFromEntry);
   dbGrdProjProp->setModel(props_model_);
   SizeColumns(dbGrdProjProp, *props_model_);
   dbGrdProjProp->installEventFilter(this);
@@ -347,7 +347,7 @@ bool TFrmGnConfc::eventFilter(QObject* watched, QEvent* event) {
   if (watched == dbGrdProjProp && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier)) {
-      EliminarPropiedad();
+      DeleteProperty();
       return true;
     }
   }
@@ -355,7 +355,7 @@ bool TFrmGnConfc::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFrmGnConfc::closeEvent(QCloseEvent* event) {
-  if (core_->EnEjecucion()) {
+  if (core_->Running()) {
     // Closing now would pull the tables from under the run: stop it first.
     core_->SetCancelProc(true);
     event->ignore();
@@ -381,7 +381,7 @@ void TFrmGnConfc::SyncToCore() {
 }
 
 void TFrmGnConfc::EdtRutFuenChange(const QString& text) {
-  if (core_->EnEjecucion()) return;
+  if (core_->Running()) return;
   core_->EdtRutFuen = text.toStdString();
   core_->EdtRutFuenChange();
   BitBtnErrores->setEnabled(false);
@@ -411,9 +411,9 @@ void TFrmGnConfc::btnFiltFntsClick() {
   for (const QString& line : text.split('\n')) core_->FSlFiltProj.push_back(line.toStdString());
 }
 
-void TFrmGnConfc::EliminarPropiedad() {
+void TFrmGnConfc::DeleteProperty() {
   const QModelIndex current = dbGrdProjProp->currentIndex();
-  if (!current.isValid() || core_->EnEjecucion()) return;
+  if (!current.isValid() || core_->Running()) return;
   if (!dialogs_.AskYesNo(kTituloAplicacion, "¿Eliminar el registro?",
                          app::IDialogs::QuestionIcon::kQuestion))
     return;
@@ -432,7 +432,7 @@ void TFrmGnConfc::Pump() {
 }
 
 void TFrmGnConfc::BitBtnAceptarClick() {
-  if (core_->EnEjecucion()) return;
+  if (core_->Running()) return;
   bool aplicar_filtro = false;
   if (!core_->FSlFiltProj.empty())
     aplicar_filtro = dialogs_.AskYesNo(windowTitle().toStdString(), kPreguntaFiltro,
@@ -440,11 +440,11 @@ void TFrmGnConfc::BitBtnAceptarClick() {
   BitBtnErrores->setEnabled(false);
   SyncToCore();
   SetRunning(true);
-  TornelCore::ResultadoCompilacion r = core_->EjecutarCompilacion(aplicar_filtro);
+  TornelCore::WindowRunResult r = core_->RunFromWindow(aplicar_filtro);
   SetRunning(false);
   fuentes_model_->Refresh(true);
-  if (r.resultado == TornelCore::Resultado::kConErrores) BitBtnErrores->setEnabled(true);
-  if (r.enfocar_directorio) EdtRutFuen->setFocus();
+  if (r.outcome == TornelCore::Outcome::kWithErrors) BitBtnErrores->setEnabled(true);
+  if (r.focus_directory) EdtRutFuen->setFocus();
 }
 
 void TFrmGnConfc::BitBtnCancelarClick() { core_->SetCancelProc(true); }

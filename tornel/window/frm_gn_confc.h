@@ -44,7 +44,7 @@ class TFrmGnConfc : public QWidget {
   void BitBtnDirServClick();
   void btnFiltFntsClick();
   // Deletes the current row of the properties grid after confirmation.
-  void EliminarPropiedad();
+  void DeleteProperty();
 
   // Opens the error report; tests replace it to look at the table instead.
   std::function<void()> abrir_reporte;

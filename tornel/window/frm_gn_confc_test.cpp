@@ -212,7 +212,7 @@ TEST_F(WindowTest, GridAndLogFollowAQuickRunAsItGoes) {
   std::vector<std::pair<int, std::string>> seen;
   QTimer look;
   QObject::connect(&look, &QTimer::timeout, [&] {
-    if (w->Core().EnEjecucion())
+    if (w->Core().Running())
       seen.emplace_back(grid->model()->rowCount(), log->toPlainText().toStdString());
   });
   look.start(0);
