@@ -7,6 +7,9 @@
 
 #include <QApplication>
 
+#include "app/qt_dialogs.h"
+#include "platform/own_paths.h"
+
 namespace app {
 
 // Names the application (no display name: Qt would append it to every
@@ -14,5 +17,19 @@ namespace app {
 // translations. Answers false when they could not be found; the windows
 // then work with Qt's English texts.
 bool PrepareApplication(QApplication& application, const char* name);
+
+// A program's window mode: the application set up, the Qt dialogs, the
+// window (made from the executable's path and the dialogs) shown, and the
+// message loop until it closes. Answers the exit status.
+template <typename Window>
+int RunWindow(int argc, char** argv, const char* name) {
+  QApplication application(argc, argv);
+  PrepareApplication(application, name);
+  QtDialogs dialogs;
+  Window window(platform::ExecutablePath(), dialogs);
+  dialogs.SetParent(&window);
+  window.show();
+  return application.exec();
+}
 
 }  // namespace app

@@ -1,7 +1,6 @@
 // Paquel: with a non-empty first argument, one unattended packaging run
 // that takes everything from Paquel.ini beside the executable; otherwise the
 // window.
-#include <QApplication>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -9,7 +8,6 @@
 #include "app/dialogs.h"
 #include "app/entry.h"
 #include "app/qt_application.h"
-#include "app/qt_dialogs.h"
 #include "paquel/packaging/paquel_core.h"
 #include "paquel/shell/frm_paquel.h"
 #include "platform/files.h"
@@ -44,16 +42,6 @@ void PrintUsage() {
       "  -h, --help, /?   muestra esta ayuda\n"
       "  --version        muestra la versión\n",
       ini.c_str(), platform::ExecutableDir().c_str(), ini.c_str(), txt.c_str());
-}
-
-int RunWindow(int argc, char** argv) {
-  QApplication application(argc, argv);
-  app::PrepareApplication(application, "Paquel");
-  app::QtDialogs dialogs;
-  paquel::TFrmPaquel window(platform::ExecutablePath(), dialogs);
-  dialogs.SetParent(&window);
-  window.show();
-  return application.exec();
 }
 
 int RunUnattended() {
@@ -104,7 +92,9 @@ int main(int argc, char** argv) {
   // Any non-empty first argument runs unattended; Tornel passes "S".
   entry.unattended_requested = [](int argc, char** argv) { return argc > 1 && argv[1][0] != '\0'; };
   entry.run_unattended = [](int, char**) { return RunUnattended(); };
-  entry.run_window = RunWindow;
+  entry.run_window = [](int argc, char** argv) {
+    return app::RunWindow<paquel::TFrmPaquel>(argc, argv, "Paquel");
+  };
   entry.no_display_line =
       "Paquel: no hay pantalla disponible para la ventana; con un argumento (por ejemplo S) se "
       "ejecuta sin ventana con los valores de Paquel.ini.";

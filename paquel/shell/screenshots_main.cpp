@@ -14,33 +14,17 @@
 #include "app/qt_dialogs.h"
 #include "paquel/shell/frm_paquel.h"
 #include "testsupport/program_fixture.h"
+#include "testsupport/screenshot.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
-
-QString g_out;
-
-void Save(QWidget* w, const char* name) {
-  QApplication::processEvents();
-  QString path = g_out + "/" + name + ".png";
-  std::printf("%s %s\n", w->window()->grab().save(path) ? "wrote" : "FAILED",
-              path.toUtf8().constData());
-}
-
-// The whole screen, with the window manager's title bars.
-void SaveScreen(const char* name) {
-  QApplication::processEvents();
-  QString path = g_out + "/" + name + ".png";
-  std::printf("%s %s\n", QApplication::primaryScreen()->grabWindow(0).save(path) ? "wrote" : "FAILED",
-              path.toUtf8().constData());
-}
 
 // Shows the boxes like the real dialogs, but takes a picture and closes them.
 struct ShotDialogs : app::QtDialogs {
   void Information(const std::string& caption, const std::string& text) override {
     QTimer::singleShot(300, [] {
       if (QWidget* box = QApplication::activeModalWidget()) {
-        Save(box, "paquel_resultado");
+        testsupport::SaveWindow(box, "paquel_resultado");
         static_cast<QDialog*>(box)->accept();
       }
     });
@@ -54,7 +38,7 @@ struct ShotDialogs : app::QtDialogs {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app::PrepareApplication(app, "Paquel");
-  g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+  testsupport::SetScreenshotFolder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
   testsupport::TempDir root;
   std::string parent = root.MakeDir("Fuentes");
   for (const char* code : {"GNAAAAA", "GNBBBBB", "RHCCCCC", "ARDDDDD"}) {
@@ -80,7 +64,7 @@ int main(int argc, char** argv) {
   paquel::TFrmPaquel window(bin + "/Paquel", dialogs);
   dialogs.SetParent(&window);
   window.show();
-  Save(&window, "paquel_antes");
+  testsupport::SaveWindow(&window, "paquel_antes");
   bool taken = false;
   QTimer during;
   // Mid-archive: the status names the step and the bar stands part-way.
@@ -88,11 +72,11 @@ int main(int argc, char** argv) {
     if (taken || !window.Running()) return;
     if (!window.findChild<QLabel*>("LbInfo")->text().contains("ARDDDDD -  Organizando")) return;
     taken = true;
-    Save(&window, "paquel_durante");
-    SaveScreen("paquel_durante_pantalla");
+    testsupport::SaveWindow(&window, "paquel_durante");
+    testsupport::SaveScreen("paquel_durante_pantalla");
   });
   during.start(0);
   window.SpbGenerarClick();
-  Save(&window, "paquel_despues");
+  testsupport::SaveWindow(&window, "paquel_despues");
   return 0;
 }

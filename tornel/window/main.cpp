@@ -1,7 +1,6 @@
 // Tornel: with two or more arguments (source folder, product version and
 // optionally "S" to write the new versions) one unattended compile run that
 // creates no window; otherwise the main window.
-#include <QApplication>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -11,7 +10,6 @@
 #include "app/dialogs.h"
 #include "app/entry.h"
 #include "app/qt_application.h"
-#include "app/qt_dialogs.h"
 #include "platform/own_paths.h"
 #include "platform/process.h"
 #include "platform/paths.h"
@@ -50,16 +48,6 @@ void PrintUsage() {
       dir.c_str(), platform::ExtractFileName(platform::SiblingFile(".xml")).c_str(),
       platform::ExtractFileName(platform::SiblingFile("_cdsProjProp.xml")).c_str(),
       platform::ExtractFileName(platform::SiblingFile(".txt")).c_str());
-}
-
-int RunWindow(int argc, char** argv) {
-  QApplication application(argc, argv);
-  app::PrepareApplication(application, "Tornel");
-  app::QtDialogs dialogs;
-  tornel::TFrmGnConfc window(platform::ExecutablePath(), dialogs);
-  dialogs.SetParent(&window);
-  window.show();
-  return application.exec();
 }
 
 int RunUnattended(int argc, char** argv) {
@@ -106,7 +94,9 @@ int main(int argc, char** argv) {
   // Two or more arguments run unattended; one is ignored.
   entry.unattended_requested = [](int argc, char**) { return argc >= 3; };
   entry.run_unattended = RunUnattended;
-  entry.run_window = RunWindow;
+  entry.run_window = [](int argc, char** argv) {
+    return app::RunWindow<tornel::TFrmGnConfc>(argc, argv, "Tornel");
+  };
   entry.no_display_line =
       "Tornel: no hay pantalla disponible para la ventana; con dos o más argumentos (directorio, "
       "versión del producto y S) se ejecuta sin ventana.";

@@ -23,28 +23,11 @@
 #include "app/qt_dialogs.h"
 #include "testsupport/dproj_fixture.h"
 #include "testsupport/fake_tools.h"
+#include "testsupport/screenshot.h"
 #include "testsupport/temp_dir.h"
 #include "tornel/window/frm_gn_confc.h"
 
 namespace {
-
-QString g_out;
-
-void Save(QWidget* w, const char* name) {
-  QApplication::processEvents();
-  QPixmap shot = w->window()->grab();
-  QString path = g_out + "/" + name + ".png";
-  std::printf("%s %s\n", shot.save(path) ? "wrote" : "FAILED", path.toUtf8().constData());
-}
-
-// The whole screen, with the window manager's title bars: what a caption
-// really reads like.
-void SaveScreen(const char* name) {
-  QApplication::processEvents();
-  QPixmap shot = QApplication::primaryScreen()->grabWindow(0);
-  QString path = g_out + "/" + name + ".png";
-  std::printf("%s %s\n", shot.save(path) ? "wrote" : "FAILED", path.toUtf8().constData());
-}
 
 // Calls f once a top-level window of the given class is visible.
 void WhenVisible(const char* class_name, std::function<void(QWidget*)> f) {
@@ -67,7 +50,7 @@ void WhenVisible(const char* class_name, std::function<void(QWidget*)> f) {
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app::PrepareApplication(app, "Tornel");
-  g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+  testsupport::SetScreenshotFolder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
 
   // A small source tree, a build script that takes its time and prints like
   // a compiler, one pair whose versions differ so the report has rows.
@@ -107,15 +90,15 @@ int main(int argc, char** argv) {
   window.show();
   window.findChild<QLineEdit*>("EdtRutFuen")->setText(QString::fromStdString(root.Path("src")));
   QApplication::processEvents();
-  Save(&window, "main_parametros");
+  testsupport::SaveWindow(&window, "main_parametros");
   auto* tabs = window.findChild<QTabWidget*>("pgcMain");
   tabs->setCurrentIndex(1);
-  Save(&window, "main_propiedades");
+  testsupport::SaveWindow(&window, "main_propiedades");
   tabs->setCurrentIndex(0);
 
   window.Core().FSlFiltProj = {"MGNAAA", "^G", "GNCCC"};
   WhenVisible("tornel::InputMemoDialog", [](QWidget* w) {
-    Save(w, "filtro");
+    testsupport::SaveWindow(w, "filtro");
     static_cast<QDialog*>(w)->reject();
   });
   window.btnFiltFntsClick();
@@ -123,12 +106,12 @@ int main(int argc, char** argv) {
   // The filter question of a run, in Spanish with its caption on screen;
   // answered No, so the run builds every pair.
   WhenVisible("QMessageBox", [](QWidget* w) {
-    SaveScreen("pregunta");
+    testsupport::SaveScreen("pregunta");
     static_cast<QMessageBox*>(w)->done(QMessageBox::No);
     // Then the run's summary box.
     QTimer::singleShot(500, [] {
       WhenVisible("QMessageBox", [](QWidget* box) {
-        Save(box, "resumen");
+        testsupport::SaveWindow(box, "resumen");
         static_cast<QDialog*>(box)->accept();
       });
     });
@@ -145,19 +128,19 @@ int main(int argc, char** argv) {
       auto* item = w->findChild<QLabel*>("LItemActual");
       if (!item || !item->text().startsWith("2 ")) continue;
       during->stop();
-      Save(w, "progreso");
-      Save(&window, "main_en_ejecucion");
+      testsupport::SaveWindow(w, "progreso");
+      testsupport::SaveWindow(&window, "main_en_ejecucion");
       return;
     }
   });
   during->start(20);
   window.BitBtnAceptarClick();
   window.Core().FSlFiltProj.clear();
-  Save(&window, "main_despues");
+  testsupport::SaveWindow(&window, "main_despues");
   WhenVisible("QPrintPreviewDialog", [](QWidget* w) {
     w->resize(900, 760);
     QTimer::singleShot(500, [w] {
-      Save(w, "reporte");
+      testsupport::SaveWindow(w, "reporte");
       static_cast<QDialog*>(w)->reject();
     });
   });
