@@ -1,15 +1,18 @@
 #include "platform/dates.h"
 
-#include <ctime>
-
 namespace platform {
 
-int CurrentYear() {
-  std::time_t now = std::time(nullptr);
+std::tm LocalTime(std::time_t moment) {
   std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_year + 1900;
+#ifdef _WIN32
+  localtime_s(&local, &moment);
+#else
+  localtime_r(&moment, &local);
+#endif
+  return local;
 }
+
+int CurrentYear() { return LocalTime(std::time(nullptr)).tm_year + 1900; }
 
 int CurrentTwoDigitYear() { return CurrentYear() % 100; }
 

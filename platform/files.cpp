@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/error.h"
+#include "platform/file_io.h"
 #include "platform/file_system.h"
 #include "platform/name_order.h"
 #include "platform/paths.h"
@@ -69,26 +70,45 @@ DirListing ReadDirectory(const std::string& dir) {
   return listing;
 }
 
+std::unique_ptr<InputFile> InputFile::OpenOrThrow(const std::string& path) {
+  Status why;
+  std::unique_ptr<InputFile> file = Open(path, why);
+  if (!file) throw EFOpenError("Cannot open file \"" + path + "\". " + why.message());
+  return file;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::unique_ptr<InputFile> in = InputFile::OpenOrThrow(path);
+  std::string data;
+  char buf[65536];
+  while (size_t got = in->Read(buf, sizeof buf)) data.append(buf, got);
+  return data;
+}
+
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
-  fs::ReplaceFile(path, [&](fs::Output& out) { out.Write(bytes); }, true);
+  FileReplacement file(path, true);
+  file.WriteAt(bytes.data(), bytes.size(), 0);
+  file.Commit();
 }
 
 Status CopyFile(const std::string& from, const std::string& to, const std::function<void()>& pump) {
   try {
     Status why;
-    std::unique_ptr<fs::InputFile> in = fs::OpenInput(from, why);
+    std::unique_ptr<InputFile> in = InputFile::Open(from, why);
     if (!in) return why;
     // In pieces, so that a large compiled program neither fills the memory
     // nor keeps a window from being painted.
     constexpr size_t kPiece = 1u << 20;
     auto buffer = std::make_unique<char[]>(kPiece);
-    fs::ReplaceFile(to, [&](fs::Output& out) {
-      while (size_t got = in->Read(buffer.get(), kPiece)) {
-        out.Write(std::string_view(buffer.get(), got));
-        if (pump) pump();
-      }
-    }, false);
-    return fs::CopyPermissions(from, to);
+    FileReplacement out(to, false);
+    uint64_t at = 0;
+    while (size_t got = in->Read(buffer.get(), kPiece)) {
+      out.WriteAt(buffer.get(), got, at);
+      at += got;
+      if (pump) pump();
+    }
+    out.Commit();
+    return fs::SetPermissions(to, in->info().unix_mode);
   } catch (const Error& e) {
     return Status::Failure(e.what());
   }

@@ -1,9 +1,6 @@
 #include "paquel/packaging/zip_writer.h"
 
-#include <fcntl.h>
 #include <libdeflate.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -22,7 +19,10 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/dates.h"
 #include "platform/error.h"
+#include "platform/file_io.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace paquel {
@@ -70,18 +70,6 @@ void Put64(std::string& out, uint64_t v) {
 // A classic 32-bit field, or the marker that sends the reader to zip64.
 uint32_t Field32(uint64_t v, bool zip64) { return zip64 ? 0xFFFFFFFF : static_cast<uint32_t>(v); }
 
-std::string Reason(int err) { return std::strerror(err); }
-
-[[noreturn]] void ThrowOpen(const std::string& path, int err) {
-  throw platform::EFOpenError("Cannot open file \"" + path + "\". " + Reason(err));
-}
-
-mode_t CurrentUmask() {
-  mode_t old = ::umask(0);
-  ::umask(old);
-  return old;
-}
-
 struct Bytes {
   std::unique_ptr<uint8_t[]> data;
   size_t size = 0;
@@ -94,10 +82,8 @@ struct FileStamp {
   uint32_t external_attributes = 0;
 };
 
-FileStamp StampOf(const struct stat& st) {
-  time_t t = st.st_mtime;
-  struct tm tm {};
-  ::localtime_r(&t, &tm);
+FileStamp StampOf(const platform::FileInfo& info) {
+  struct tm tm = platform::LocalTime(info.modified);
   // MS-DOS dates cover 1980 to 2107; times outside are pinned to the ends.
   if (tm.tm_year < 80) {
     tm = {};
@@ -117,50 +103,24 @@ FileStamp StampOf(const struct stat& st) {
   s.dos_date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
   // The Unix mode for unzip on the high half; the MS-DOS read-only bit for
   // Windows tools in the low byte.
-  s.external_attributes = (static_cast<uint32_t>(S_IFREG | (st.st_mode & 0777)) << 16) |
-                          ((st.st_mode & S_IWUSR) ? 0u : 0x01u);
+  constexpr uint32_t kUnixRegularFile = 0100000;
+  s.external_attributes = ((kUnixRegularFile | (info.unix_mode & 0777)) << 16) |
+                          (info.read_only ? 0x01u : 0u);
   return s;
 }
 
+// A source opened for an entry: its bytes, size and stamp.
 class SourceFile {
  public:
-  explicit SourceFile(const std::string& path) : path_(path) {
-    do {
-      fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ < 0) ThrowOpen(path, errno);
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) Close(errno);
-    if (S_ISDIR(st.st_mode)) Close(EISDIR);
-    size_ = static_cast<uint64_t>(st.st_size);
-    stamp_ = StampOf(st);
-  }
-  ~SourceFile() { ::close(fd_); }
-  SourceFile(const SourceFile&) = delete;
-  SourceFile& operator=(const SourceFile&) = delete;
-
-  uint64_t size() const { return size_; }  // when opened; the file may change
+  explicit SourceFile(const std::string& path)
+      : file_(platform::InputFile::OpenOrThrow(path)), stamp_(StampOf(file_->info())) {}
+  uint64_t size() const { return file_->info().size; }  // when opened; the file may change
   const FileStamp& stamp() const { return stamp_; }
-
   // Up to n bytes; 0 only at the end of the file.
-  size_t Read(uint8_t* buf, size_t n) {
-    while (true) {
-      ssize_t got = ::read(fd_, buf, n);
-      if (got >= 0) return static_cast<size_t>(got);
-      if (errno != EINTR)
-        throw platform::EFOpenError("Cannot read file \"" + path_ + "\". " + Reason(errno));
-    }
-  }
+  size_t Read(uint8_t* buf, size_t n) { return file_->Read(buf, n); }
 
  private:
-  [[noreturn]] void Close(int err) {
-    ::close(fd_);
-    ThrowOpen(path_, err);
-  }
-
-  std::string path_;
-  int fd_ = -1;
-  uint64_t size_ = 0;
+  std::unique_ptr<platform::InputFile> file_;
   FileStamp stamp_;
 };
 
@@ -290,34 +250,14 @@ class CompressorPool {
   std::vector<std::thread> workers_;
 };
 
-// The archive under a temporary name in its folder, renamed over the target
-// only when complete, so that neither a failure nor a killed process leaves a
-// half archive under the target's name.
+// The archive under a temporary name in its folder, put in the target's
+// place only when complete, so that neither a failure nor a killed process
+// leaves a half archive under the target's name. Like any replaced file, a
+// read-only archive is refused, and a replacement keeps the old one's
+// permissions.
 class ArchiveFile {
  public:
-  explicit ArchiveFile(const std::string& path) : path_(path) {
-    // Like any replaced file: a read-only archive is refused, and a
-    // replacement keeps the old one's permissions.
-    struct stat st;
-    if (::stat(path_.c_str(), &st) == 0) {
-      if (S_ISDIR(st.st_mode)) Fail(EISDIR);
-      if ((st.st_mode & S_IWUSR) == 0) Fail(EACCES);
-      mode_ = st.st_mode & 07777;
-    } else {
-      mode_ = 0666 & ~CurrentUmask();
-    }
-    std::string dir = platform::ExtractFilePath(path_);
-    tmp_ = (dir.empty() ? std::string("./") : dir) + "." + platform::ExtractFileName(path_) + ".XXXXXX";
-    fd_ = ::mkstemp(tmp_.data());
-    if (fd_ < 0) Fail(errno);
-    buffer_.reserve(kOutputBuffer);
-  }
-  ~ArchiveFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(tmp_.c_str());
-  }
-  ArchiveFile(const ArchiveFile&) = delete;
-  ArchiveFile& operator=(const ArchiveFile&) = delete;
+  explicit ArchiveFile(const std::string& path) : file_(path, false) { buffer_.reserve(kOutputBuffer); }
 
   uint64_t position() const { return position_; }
 
@@ -325,7 +265,7 @@ class ArchiveFile {
     if (buffer_.size() + n > kOutputBuffer) {
       Flush();
       if (n >= kOutputBuffer) {
-        WriteAt(data, n, position_);
+        file_.WriteAt(data, n, position_);
         position_ += n;
         return;
       }
@@ -338,50 +278,23 @@ class ArchiveFile {
   // Rewrites bytes already written, for a header whose sizes were unknown.
   void Patch(uint64_t offset, std::string_view bytes) {
     Flush();
-    WriteAt(bytes.data(), bytes.size(), offset);
+    file_.WriteAt(bytes.data(), bytes.size(), offset);
   }
 
   void Commit() {
     Flush();
-    if (::fchmod(fd_, mode_) != 0) Fail(errno);
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) Fail(errno);
-    if (::rename(tmp_.c_str(), path_.c_str()) != 0) Fail(errno);
-    committed_ = true;
+    file_.Commit();
   }
 
  private:
   void Flush() {
-    WriteAt(buffer_.data(), buffer_.size(), position_ - buffer_.size());
+    file_.WriteAt(buffer_.data(), buffer_.size(), position_ - buffer_.size());
     buffer_.clear();
   }
 
-  void WriteAt(const void* data, size_t n, uint64_t offset) {
-    auto* p = static_cast<const char*>(data);
-    while (n > 0) {
-      ssize_t put = ::pwrite(fd_, p, n, static_cast<off_t>(offset));
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        Fail(errno);
-      }
-      p += put;
-      n -= static_cast<size_t>(put);
-      offset += static_cast<uint64_t>(put);
-    }
-  }
-
-  [[noreturn]] void Fail(int err) {
-    throw platform::EFCreateError("Cannot create file \"" + path_ + "\". " + Reason(err));
-  }
-
-  std::string path_;
-  std::string tmp_;
-  int fd_ = -1;
-  mode_t mode_ = 0644;
+  platform::FileReplacement file_;
   std::string buffer_;
   uint64_t position_ = 0;
-  bool committed_ = false;
 };
 
 // What the central directory says of an entry.
@@ -596,9 +509,8 @@ void WriteZipWithLimits(const std::string& archive_path, const std::vector<ZipEn
         candidate->entry = &entries[next];
         // A source that cannot be examined fails when a worker opens it, so
         // that failures come in listing order.
-        struct stat st;
-        if (::stat(candidate->entry->source_path.c_str(), &st) == 0) {
-          uint64_t size = static_cast<uint64_t>(st.st_size);
+        if (auto info = platform::GetFileInfo(candidate->entry->source_path)) {
+          const uint64_t size = info->size;
           if (size > limits.max_in_memory_size) {
             candidate->stream = true;
             candidate->done = true;

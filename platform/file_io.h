@@ -1,0 +1,75 @@
+// Reading a file in pieces and replacing one crash-safe, for the code that
+// streams large files (copies, the release archive). Failures end the step
+// that needed the file: they throw, EFOpenError naming the file read and
+// EFCreateError naming the file written.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/status.h"
+
+namespace platform {
+
+struct FileInfo {
+  uint64_t size = 0;
+  std::time_t modified = 0;
+  bool read_only = false;
+  uint32_t unix_mode = 0644;  // permission bits where the system keeps them
+};
+
+// What a path's file is now; nullopt when there is none (or no regular
+// file) there.
+std::optional<FileInfo> GetFileInfo(const std::string& path);
+
+// A regular file open for reading.
+class InputFile {
+ public:
+  // Null, with why, when path cannot be opened or is no regular file.
+  static std::unique_ptr<InputFile> Open(const std::string& path, Status& why);
+  // The same, throwing EFOpenError ("Cannot open file "<path>". <reason>").
+  static std::unique_ptr<InputFile> OpenOrThrow(const std::string& path);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // Up to n bytes; 0 only at the end. Throws EFOpenError.
+  size_t Read(void* buffer, size_t n);
+  const FileInfo& info() const;  // as opened; the file may change after
+
+ private:
+  struct Impl;
+  explicit InputFile(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// A file being replaced. Its new content goes to a temporary file beside
+// it, put in its place only by Commit: a failure or a killed process never
+// leaves it half-written. A read-only target is refused. follow_links: a
+// link at path is written through to its final target and stays a link;
+// otherwise the link itself is replaced. Where no temporary file may be
+// created but path is an existing writable file, path itself is rewritten
+// (not crash-safe, but the user's rights allow nothing better). The
+// replacement keeps the target's permissions.
+class FileReplacement {
+ public:
+  FileReplacement(const std::string& path, bool follow_links);
+  // Without Commit the temporary file is removed and the target untouched.
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  void WriteAt(const void* data, size_t n, uint64_t offset);
+  // Flushes to the disk and puts the new file in place.
+  void Commit();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

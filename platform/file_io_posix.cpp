@@ -1,0 +1,172 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/error.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
+
+namespace platform {
+namespace {
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+[[noreturn]] void FailCreate(const std::string& path, int err) {
+  throw EFCreateError("Cannot create file \"" + path + "\". " + ErrnoText(err));
+}
+
+mode_t CurrentUmask() {
+  mode_t old = ::umask(0);
+  ::umask(old);
+  return old;
+}
+
+// The file a chain of symbolic links ends at (the path itself when it is no
+// link); a link that leads nowhere yet still names where the file goes.
+std::string LinkTarget(const std::string& path) {
+  std::string at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t n = ::readlink(at.c_str(), buf.data(), buf.size());
+    if (n < 0 || static_cast<size_t>(n) >= buf.size()) return at;
+    std::string next(buf.data(), static_cast<size_t>(n));
+    at = !next.empty() && next[0] == kPathDelim ? next : ExtractFilePath(at) + next;
+  }
+  return at;
+}
+
+FileInfo InfoOf(const struct stat& st) {
+  return {static_cast<uint64_t>(st.st_size), st.st_mtime, (st.st_mode & S_IWUSR) == 0,
+          static_cast<uint32_t>(st.st_mode & 07777)};
+}
+
+}  // namespace
+
+std::optional<FileInfo> GetFileInfo(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return InfoOf(st);
+}
+
+struct InputFile::Impl {
+  int fd = -1;
+  std::string path;
+  FileInfo info;
+  ~Impl() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+InputFile::InputFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+InputFile::~InputFile() = default;
+
+std::unique_ptr<InputFile> InputFile::Open(const std::string& path, Status& why) {
+  auto impl = std::make_unique<Impl>();
+  impl->path = path;
+  do {
+    impl->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (impl->fd < 0 && errno == EINTR);
+  if (impl->fd < 0) {
+    why = Status::FromSystem(errno);
+    return nullptr;
+  }
+  struct stat st;
+  if (::fstat(impl->fd, &st) != 0) {
+    why = Status::FromSystem(errno);
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    why = Status::FromSystem(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    return nullptr;
+  }
+  impl->info = InfoOf(st);
+  return std::unique_ptr<InputFile>(new InputFile(std::move(impl)));
+}
+
+size_t InputFile::Read(void* buffer, size_t n) {
+  while (true) {
+    ssize_t got = ::read(impl_->fd, buffer, n);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR)
+      throw EFOpenError("Cannot read file \"" + impl_->path + "\". " + ErrnoText(errno));
+  }
+}
+
+const FileInfo& InputFile::info() const { return impl_->info; }
+
+struct FileReplacement::Impl {
+  std::string path;    // as given, for the messages
+  std::string target;  // where the content goes
+  std::string tmp;     // empty when the target is written in place
+  int fd = -1;
+  mode_t mode = 0644;
+  bool committed = false;
+
+  ~Impl() {
+    if (fd >= 0) ::close(fd);
+    if (!committed && !tmp.empty()) ::unlink(tmp.c_str());
+  }
+};
+
+FileReplacement::FileReplacement(const std::string& path, bool follow_links)
+    : impl_(std::make_unique<Impl>()) {
+  Impl& r = *impl_;
+  r.path = path;
+  r.target = follow_links ? LinkTarget(path) : path;
+  struct stat st;
+  bool exists = false;
+  if (::stat(r.target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) FailCreate(path, EISDIR);
+    if ((st.st_mode & S_IWUSR) == 0) FailCreate(path, EACCES);
+    r.mode = st.st_mode & 07777;
+    exists = S_ISREG(st.st_mode);
+  } else {
+    r.mode = 0666 & ~CurrentUmask();
+  }
+  const std::string dir = ExtractFilePath(r.target);
+  std::string tmp = (dir.empty() ? std::string("./") : dir) + "." + ExtractFileName(r.target) + ".XXXXXX";
+  r.fd = ::mkstemp(tmp.data());
+  if (r.fd >= 0) {
+    r.tmp = std::move(tmp);
+    return;
+  }
+  const int err = errno;
+  if (!exists || (err != EACCES && err != EPERM)) FailCreate(path, err);
+  r.fd = ::open(r.target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW));
+  if (r.fd < 0) FailCreate(path, errno);
+}
+
+FileReplacement::~FileReplacement() = default;
+
+void FileReplacement::WriteAt(const void* data, size_t n, uint64_t offset) {
+  auto* p = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t put = ::pwrite(impl_->fd, p, n, static_cast<off_t>(offset));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      FailCreate(impl_->path, errno);
+    }
+    p += put;
+    n -= static_cast<size_t>(put);
+    offset += static_cast<uint64_t>(put);
+  }
+}
+
+void FileReplacement::Commit() {
+  Impl& r = *impl_;
+  if (!r.tmp.empty() && ::fchmod(r.fd, r.mode) != 0) FailCreate(r.path, errno);
+  if (::fsync(r.fd) != 0) FailCreate(r.path, errno);
+  const int fd = r.fd;
+  r.fd = -1;
+  if (::close(fd) != 0) FailCreate(r.path, errno);
+  if (!r.tmp.empty() && ::rename(r.tmp.c_str(), r.target.c_str()) != 0) FailCreate(r.path, errno);
+  r.committed = true;
+}
+
+}  // namespace platform
