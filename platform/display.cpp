@@ -5,7 +5,7 @@
 namespace platform {
 namespace {
 
-bool Set(const char* variable) {
+[[maybe_unused]] bool Set(const char* variable) {
   const char* value = std::getenv(variable);
   return value && *value;
 }
@@ -13,7 +13,12 @@ bool Set(const char* variable) {
 }  // namespace
 
 bool DisplayAvailable() {
+#ifdef _WIN32
+  // A Windows session always has its desktop.
+  return true;
+#else
   return Set("QT_QPA_PLATFORM") || Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+#endif
 }
 
 }  // namespace platform

@@ -39,6 +39,8 @@ class InputFile {
 
   // Up to n bytes; 0 only at the end. Throws EFOpenError.
   size_t Read(void* buffer, size_t n);
+  // Up to n bytes from offset, whatever was read before; 0 past the end.
+  size_t ReadAt(void* buffer, size_t n, uint64_t offset);
   const FileInfo& info() const;  // as opened; the file may change after
 
  private:

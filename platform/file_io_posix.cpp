@@ -98,6 +98,15 @@ size_t InputFile::Read(void* buffer, size_t n) {
   }
 }
 
+size_t InputFile::ReadAt(void* buffer, size_t n, uint64_t offset) {
+  while (true) {
+    ssize_t got = ::pread(impl_->fd, buffer, n, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR)
+      throw EFOpenError("Cannot read file \"" + impl_->path + "\". " + ErrnoText(errno));
+  }
+}
+
 const FileInfo& InputFile::info() const { return impl_->info; }
 
 struct FileReplacement::Impl {

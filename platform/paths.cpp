@@ -19,7 +19,13 @@ size_t ExtStart(std::string_view path) {
 
 }  // namespace
 
-bool IsPathDelimiter(char c) { return c == kPathDelim; }
+bool IsPathDelimiter(char c) {
+#ifdef _WIN32
+  return c == '\\' || c == '/';
+#else
+  return c == kPathDelim;
+#endif
+}
 
 std::string IncludeTrailingPathDelimiter(std::string_view path) {
   std::string r(path);

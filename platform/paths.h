@@ -8,7 +8,12 @@
 
 namespace platform {
 
+#ifdef _WIN32
+// Windows reads "/" as a delimiter too, and so do these helpers there.
+inline constexpr char kPathDelim = '\\';
+#else
 inline constexpr char kPathDelim = '/';
+#endif
 
 bool IsPathDelimiter(char c);
 std::string IncludeTrailingPathDelimiter(std::string_view path);

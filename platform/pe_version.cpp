@@ -1,12 +1,11 @@
 #include "platform/pe_version.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <vector>
+
+#include "platform/error.h"
+#include "platform/file_io.h"
 
 namespace platform {
 namespace {
@@ -28,43 +27,33 @@ uint32_t U32(const uint8_t* p) { return uint32_t{U16(p)} | uint32_t{U16(p + 2)} 
 // inside the file fails, which is how every malformed offset or size ends.
 class FileReader {
  public:
-  explicit FileReader(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fd_ < 0) return;
-    struct stat st;
+  explicit FileReader(const std::string& path) {
+    Status why;
     // Only regular files: a pipe or device could block or never end.
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd_);
-      fd_ = -1;
-      return;
-    }
-    size_ = static_cast<uint64_t>(st.st_size);
+    file_ = InputFile::Open(path, why);
   }
-  ~FileReader() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileReader(const FileReader&) = delete;
-  FileReader& operator=(const FileReader&) = delete;
 
-  bool ok() const { return fd_ >= 0; }
-  uint64_t size() const { return size_; }
+  bool ok() const { return file_ != nullptr; }
+  uint64_t size() const { return file_->info().size; }
 
   std::optional<Bytes> Read(uint64_t offset, size_t length) const {
-    if (offset > size_ || length > size_ - offset) return std::nullopt;
+    if (offset > size() || length > size() - offset) return std::nullopt;
     Bytes out(length);
     size_t done = 0;
-    while (done < length) {
-      ssize_t got =
-          ::pread(fd_, out.data() + done, length - done, static_cast<off_t>(offset + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return std::nullopt;
-      done += static_cast<size_t>(got);
+    try {
+      while (done < length) {
+        const size_t got = file_->ReadAt(out.data() + done, length - done, offset + done);
+        if (got == 0) return std::nullopt;
+        done += got;
+      }
+    } catch (const Error&) {
+      return std::nullopt;
     }
     return out;
   }
 
  private:
-  int fd_;
-  uint64_t size_ = 0;
+  std::unique_ptr<InputFile> file_;
 };
 
 struct Section {

@@ -2,8 +2,18 @@
 
 #include <cstring>
 
+#ifdef _WIN32
+#include "platform/wide.h"
+#endif
+
 namespace platform {
 
-Status Status::FromSystem(int code) { return Failure(std::strerror(code), code); }
+Status Status::FromSystem(int code) {
+#ifdef _WIN32
+  return Failure(WindowsErrorText(static_cast<unsigned long>(code)), code);
+#else
+  return Failure(std::strerror(code), code);
+#endif
+}
 
 }  // namespace platform

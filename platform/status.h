@@ -13,7 +13,8 @@ namespace platform {
 class [[nodiscard]] Status {
  public:
   Status() = default;  // success
-  // A failure with the system's error code and its text.
+  // A failure with the system's error code (errno; GetLastError on
+  // Windows) and its text.
   static Status FromSystem(int code);
   // A failure with its own text (code 0 when the system gave none).
   static Status Failure(std::string message, int code = 0) {

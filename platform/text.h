@@ -44,4 +44,17 @@ class Utf8StreamDecoder {
   std::string pending_;  // the start of a sequence that may still complete
 };
 
+// Decodes what a child program writes to its console, in pieces: UTF-8 (see
+// Utf8StreamDecoder) on POSIX systems, the console's OEM code page on
+// Windows, where console programs write in it. 0 bytes are dropped.
+class ConsoleDecoder {
+ public:
+  std::string Feed(std::string_view bytes);
+  std::string Finish();
+
+ private:
+  Utf8StreamDecoder utf8_;
+  std::string pending_;  // Windows: a lead byte still waiting for its trail byte
+};
+
 }  // namespace platform

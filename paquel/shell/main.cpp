@@ -7,13 +7,15 @@
 
 #include "app/dialogs.h"
 #include "app/entry.h"
-#include "app/qt_application.h"
 #include "paquel/packaging/paquel_core.h"
-#include "paquel/shell/frm_paquel.h"
 #include "platform/files.h"
 #include "platform/own_paths.h"
 #include "platform/process.h"
 #include "platform/paths.h"
+#ifdef WITH_WINDOWS
+#include "app/qt_application.h"
+#include "paquel/shell/frm_paquel.h"
+#endif
 
 namespace {
 
@@ -92,9 +94,16 @@ int main(int argc, char** argv) {
   // Any non-empty first argument runs unattended; Tornel passes "S".
   entry.unattended_requested = [](int argc, char** argv) { return argc > 1 && argv[1][0] != '\0'; };
   entry.run_unattended = [](int, char**) { return RunUnattended(); };
+#ifdef WITH_WINDOWS
   entry.run_window = [](int argc, char** argv) {
     return app::RunWindow<paquel::TFrmPaquel>(argc, argv, "Paquel");
   };
+#else
+  entry.run_window = [](int, char**) {
+    std::fprintf(stderr, "Paquel: esta versión no tiene ventana; con un argumento (por ejemplo S) se ejecuta sin ventana con los valores de Paquel.ini.\n");
+    return 1;
+  };
+#endif
   entry.no_display_line =
       "Paquel: no hay pantalla disponible para la ventana; con un argumento (por ejemplo S) se "
       "ejecuta sin ventana con los valores de Paquel.ini.";

@@ -20,7 +20,7 @@ platform::CaptureResult EjecutarComando(const std::string& command,
                                         const std::string& working_dir, CompileLog& log,
                                         const std::function<void()>& pump) {
   log.Clear();
-  platform::Utf8StreamDecoder decoder;
+  platform::ConsoleDecoder decoder;
   platform::CaptureResult result = platform::RunCaptured(
       command, args, working_dir, [&](std::string_view bytes) { log.Append(decoder.Feed(bytes)); },
       pump);

@@ -9,13 +9,15 @@
 
 #include "app/dialogs.h"
 #include "app/entry.h"
-#include "app/qt_application.h"
 #include "platform/own_paths.h"
 #include "platform/process.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
 #include "tornel/driver/tornel_core.h"
+#ifdef WITH_WINDOWS
+#include "app/qt_application.h"
 #include "tornel/window/frm_gn_confc.h"
+#endif
 
 namespace {
 
@@ -94,9 +96,16 @@ int main(int argc, char** argv) {
   // Two or more arguments run unattended; one is ignored.
   entry.unattended_requested = [](int argc, char**) { return argc >= 3; };
   entry.run_unattended = RunUnattended;
+#ifdef WITH_WINDOWS
   entry.run_window = [](int argc, char** argv) {
     return app::RunWindow<tornel::TFrmGnConfc>(argc, argv, "Tornel");
   };
+#else
+  entry.run_window = [](int, char**) {
+    std::fprintf(stderr, "Tornel: esta versión no tiene ventana; con dos o más argumentos (directorio, versión del producto y S) se ejecuta sin ventana.\n");
+    return 1;
+  };
+#endif
   entry.no_display_line =
       "Tornel: no hay pantalla disponible para la ventana; con dos o más argumentos (directorio, "
       "versión del producto y S) se ejecuta sin ventana.";

@@ -1,0 +1,209 @@
+#include "platform/windows_api.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/error.h"
+#include "platform/file_io.h"
+#include "platform/paths.h"
+#include "platform/wide.h"
+
+namespace platform {
+namespace {
+
+[[noreturn]] void FailCreate(const std::string& path, DWORD err) {
+  throw EFCreateError("Cannot create file \"" + path + "\". " + WindowsErrorText(err));
+}
+
+std::time_t ToTimeT(const FILETIME& ft) {
+  ULARGE_INTEGER t;
+  t.LowPart = ft.dwLowDateTime;
+  t.HighPart = ft.dwHighDateTime;
+  // 100-ns intervals since 1601 to seconds since 1970.
+  return static_cast<std::time_t>((t.QuadPart - 116444736000000000ULL) / 10000000ULL);
+}
+
+FileInfo InfoOf(DWORD attributes, DWORD size_high, DWORD size_low, const FILETIME& modified) {
+  FileInfo info;
+  info.size = (uint64_t{size_high} << 32) | size_low;
+  info.modified = ToTimeT(modified);
+  info.read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  info.unix_mode = info.read_only ? 0444 : 0644;
+  return info;
+}
+
+// The final target of a link (the path itself when it is none); a link that
+// leads nowhere stays as it is.
+std::string LinkTarget(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return path;
+  HANDLE h = CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return path;
+  std::wstring buf(32768, L'\0');
+  const DWORD n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
+  CloseHandle(h);
+  if (n == 0 || n >= buf.size()) return path;
+  buf.resize(n);
+  if (buf.rfind(L"\\\\?\\UNC\\", 0) == 0) return "\\\\" + Narrow(buf.substr(8));
+  if (buf.rfind(L"\\\\?\\", 0) == 0) return Narrow(buf.substr(4));
+  return Narrow(buf);
+}
+
+void WriteAtHandle(HANDLE h, const void* data, size_t n, uint64_t offset, const std::string& path) {
+  auto* p = static_cast<const char*>(data);
+  while (n > 0) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(n, 1u << 30));
+    DWORD put = 0;
+    if (!WriteFile(h, p, chunk, &put, &at)) FailCreate(path, GetLastError());
+    p += put;
+    n -= put;
+    offset += put;
+  }
+}
+
+}  // namespace
+
+std::optional<FileInfo> GetFileInfo(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  return InfoOf(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
+}
+
+struct InputFile::Impl {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::string path;
+  FileInfo info;
+  ~Impl() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+};
+
+InputFile::InputFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+InputFile::~InputFile() = default;
+
+std::unique_ptr<InputFile> InputFile::Open(const std::string& path, Status& why) {
+  auto impl = std::make_unique<Impl>();
+  impl->path = path;
+  impl->handle = CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (impl->handle == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    // A folder cannot be opened as a file; say so as the other systems do.
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    why = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+              ? Status::Failure("Is a directory", static_cast<int>(err))
+              : Status::FromSystem(static_cast<int>(err));
+    return nullptr;
+  }
+  BY_HANDLE_FILE_INFORMATION data;
+  if (!GetFileInformationByHandle(impl->handle, &data)) {
+    why = Status::FromSystem(static_cast<int>(GetLastError()));
+    return nullptr;
+  }
+  if (GetFileType(impl->handle) != FILE_TYPE_DISK || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    why = Status::Failure("Is no regular file");
+    return nullptr;
+  }
+  impl->info = InfoOf(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow, data.ftLastWriteTime);
+  return std::unique_ptr<InputFile>(new InputFile(std::move(impl)));
+}
+
+size_t InputFile::Read(void* buffer, size_t n) {
+  DWORD got = 0;
+  const DWORD chunk = static_cast<DWORD>(std::min<size_t>(n, 1u << 30));
+  if (!ReadFile(impl_->handle, buffer, chunk, &got, nullptr))
+    throw EFOpenError("Cannot read file \"" + impl_->path + "\". " + WindowsErrorText(GetLastError()));
+  return got;
+}
+
+size_t InputFile::ReadAt(void* buffer, size_t n, uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD got = 0;
+  const DWORD chunk = static_cast<DWORD>(std::min<size_t>(n, 1u << 30));
+  if (!ReadFile(impl_->handle, buffer, chunk, &got, &at)) {
+    const DWORD err = GetLastError();
+    if (err == ERROR_HANDLE_EOF) return 0;
+    throw EFOpenError("Cannot read file \"" + impl_->path + "\". " + WindowsErrorText(err));
+  }
+  return got;
+}
+
+const FileInfo& InputFile::info() const { return impl_->info; }
+
+struct FileReplacement::Impl {
+  std::string path;    // as given, for the messages
+  std::string target;  // where the content goes
+  std::string tmp;     // empty when the target is written in place
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  DWORD attributes = 0;  // the target's, kept by the replacement
+  bool committed = false;
+
+  ~Impl() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    if (!committed && !tmp.empty()) DeleteFileW(Widen(tmp).c_str());
+  }
+};
+
+FileReplacement::FileReplacement(const std::string& path, bool follow_links)
+    : impl_(std::make_unique<Impl>()) {
+  Impl& r = *impl_;
+  r.path = path;
+  r.target = follow_links ? LinkTarget(path) : path;
+  const DWORD attributes = GetFileAttributesW(Widen(r.target).c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) FailCreate(path, ERROR_DIRECTORY);
+    if (attributes & FILE_ATTRIBUTE_READONLY) FailCreate(path, ERROR_ACCESS_DENIED);
+    r.attributes = attributes & ~(FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE);
+  }
+  const std::string dir = ExtractFilePath(r.target);
+  static std::atomic<unsigned> counter{0};
+  DWORD err = ERROR_SUCCESS;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string tmp = dir + "." + ExtractFileName(r.target) + "." +
+                            std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+    r.handle = CreateFileW(Widen(tmp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (r.handle != INVALID_HANDLE_VALUE) {
+      r.tmp = tmp;
+      return;
+    }
+    err = GetLastError();
+    if (err != ERROR_FILE_EXISTS) break;
+  }
+  if (!exists || err != ERROR_ACCESS_DENIED) FailCreate(path, err);
+  r.handle = CreateFileW(Widen(r.target).c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (r.handle == INVALID_HANDLE_VALUE) FailCreate(path, GetLastError());
+}
+
+FileReplacement::~FileReplacement() = default;
+
+void FileReplacement::WriteAt(const void* data, size_t n, uint64_t offset) {
+  WriteAtHandle(impl_->handle, data, n, offset, impl_->path);
+}
+
+void FileReplacement::Commit() {
+  Impl& r = *impl_;
+  if (!FlushFileBuffers(r.handle)) FailCreate(r.path, GetLastError());
+  CloseHandle(r.handle);
+  r.handle = INVALID_HANDLE_VALUE;
+  if (!r.tmp.empty()) {
+    if (!MoveFileExW(Widen(r.tmp).c_str(), Widen(r.target).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      FailCreate(r.path, GetLastError());
+    if (r.attributes) SetFileAttributesW(Widen(r.target).c_str(), r.attributes);
+  }
+  r.committed = true;
+}
+
+}  // namespace platform

@@ -1,0 +1,121 @@
+// The file-system calls on Windows, through the wide (UTF-16) API.
+#include "platform/windows_api.h"
+
+#include "platform/file_system.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/wide.h"
+
+namespace platform {
+namespace {
+
+DWORD AttributesOf(const std::string& path) {
+  return path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(Widen(path).c_str());
+}
+
+Status LastError() { return Status::FromSystem(static_cast<int>(GetLastError())); }
+Status FromCall(BOOL ok) { return ok ? Status() : LastError(); }
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  const DWORD a = AttributesOf(path);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD a = AttributesOf(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::optional<std::pair<uint64_t, uint64_t>> DirectoryIdentity(const std::string& dir) {
+  if (!DirectoryExists(dir)) return std::nullopt;
+  HANDLE h = CreateFileW(Widen(dir).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const BOOL ok = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  if (!ok) return std::nullopt;
+  return std::make_pair(uint64_t{info.dwVolumeSerialNumber},
+                        (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow);
+}
+
+std::optional<FileAttributes> GetFileAttributes(const std::string& path) {
+  const DWORD a = AttributesOf(path);
+  if (a == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return FileAttributes{(a & FILE_ATTRIBUTE_READONLY) != 0, (a & FILE_ATTRIBUTE_DIRECTORY) != 0};
+}
+
+Status SetFileAttributeReadOnly(const std::string& path) {
+  const DWORD a = AttributesOf(path);
+  if (a == INVALID_FILE_ATTRIBUTES) return LastError();
+  return FromCall(SetFileAttributesW(Widen(path).c_str(), a | FILE_ATTRIBUTE_READONLY));
+}
+
+// "Normal" clears hidden, system and archive as well, as the product does.
+Status SetFileAttributeNormal(const std::string& path) {
+  return FromCall(SetFileAttributesW(Widen(path).c_str(), FILE_ATTRIBUTE_NORMAL));
+}
+
+std::string CurrentDirectory() {
+  const DWORD n = GetCurrentDirectoryW(0, nullptr);
+  std::wstring buf(n, L'\0');
+  const DWORD got = GetCurrentDirectoryW(n, buf.data());
+  buf.resize(got);
+  return ExcludeTrailingPathDelimiter(Narrow(buf));
+}
+
+std::string ExpandFileName(const std::string& path) {
+  const std::wstring wide = Widen(path.empty() ? std::string(".") : path);
+  const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring buf(n, L'\0');
+  const DWORD got = GetFullPathNameW(wide.c_str(), n, buf.data(), nullptr);
+  buf.resize(got);
+  return Narrow(buf);
+}
+
+Status DeleteFile(const std::string& path) { return FromCall(DeleteFileW(Widen(path).c_str())); }
+
+Status RenameFile(const std::string& from, const std::string& to) {
+  return FromCall(MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), 0));
+}
+
+namespace fs {
+
+Status ReadEntries(const std::string& dir, std::vector<DirEntry>& out) {
+  WIN32_FIND_DATAW data;
+  HANDLE h = FindFirstFileExW(Widen(JoinPath(dir, "*")).c_str(), FindExInfoBasic, &data,
+                              FindExSearchNameMatch, nullptr, 0);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD err = GetLastError();
+    return err == ERROR_FILE_NOT_FOUND ? Status() : Status::FromSystem(static_cast<int>(err));
+  }
+  do {
+    std::string name = Narrow(data.cFileName);
+    if (name == "." || name == "..") continue;
+    out.push_back({std::move(name), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+  } while (FindNextFileW(h, &data));
+  FindClose(h);
+  return {};
+}
+
+Status MakeDirectory(const std::string& path) { return FromCall(CreateDirectoryW(Widen(path).c_str(), nullptr)); }
+
+// Windows keeps no permission bits; its read-only attribute travels apart.
+Status SetPermissions(const std::string&, uint32_t) { return {}; }
+
+bool IsSymbolicLink(const std::string& path) {
+  const DWORD a = AttributesOf(path);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+Status RemoveLink(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  return FromCall((AttributesOf(path) & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(wide.c_str())
+                                                                   : DeleteFileW(wide.c_str()));
+}
+
+}  // namespace fs
+}  // namespace platform

@@ -1,0 +1,196 @@
+// Starting programs on Windows. The build script is a batch file, which only
+// cmd.exe runs: it is started as cmd.exe /d /s /c "<script> <arguments>",
+// each part quoted, so folders with blanks survive.
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "platform/process.h"
+#include "platform/strings.h"
+#include "platform/wide.h"
+#include "platform/windows_api.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr DWORD kPumpIntervalMs = 100;
+constexpr DWORD kChunk = 64 * 1024;
+// After the child's end, what it left in the pipe is read up to this much;
+// a grandchild that keeps the pipe open and writing cannot hold us.
+constexpr size_t kDrainLimit = 2 * 1024 * 1024;
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+  ~Handle() { Close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  HANDLE get() const { return h_; }
+  HANDLE* out() { return &h_; }
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  void Close() {
+    if (valid()) CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+Status LastError() { return Status::FromSystem(static_cast<int>(GetLastError())); }
+
+// One argument as the C runtime of the started program reads it back.
+std::wstring Quote(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  std::wstring out = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+    } else if (c == L'"') {
+      out.append(backslashes * 2 + 1, L'\\');
+      backslashes = 0;
+    } else {
+      backslashes = 0;
+    }
+    out += c;
+  }
+  out.append(backslashes, L'\\');
+  return out + L"\"";
+}
+
+bool IsBatchFile(const std::string& program) {
+  const std::string upper = UpperCase(program);
+  return upper.ends_with(".BAT") || upper.ends_with(".CMD");
+}
+
+std::wstring CommandInterpreter() {
+  wchar_t buf[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableW(L"ComSpec", buf, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::wstring(buf, n) : std::wstring(L"cmd.exe");
+}
+
+// The application to start and its command line.
+struct CommandLine {
+  std::wstring application;
+  std::wstring line;
+};
+
+CommandLine Build(const std::string& program, const std::vector<std::string>& args) {
+  std::wstring line = Quote(Widen(program));
+  for (const std::string& a : args) line += L" " + Quote(Widen(a));
+  if (!IsBatchFile(program)) return {Widen(program), line};
+  // /s takes the outer quotes off and keeps the rest as written; /d skips
+  // the AutoRun commands a user may have set for cmd.exe.
+  return {CommandInterpreter(), L"cmd.exe /d /s /c \"" + line + L"\""};
+}
+
+HANDLE NullInput() {
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  return CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Reads what the pipe holds now, at most limit bytes; false once it is
+// broken (every writer gone).
+bool ReadAvailable(HANDLE pipe, std::vector<char>& buf, size_t limit,
+                   const std::function<void(std::string_view)>& on_output, size_t& total) {
+  while (total < limit) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) return false;
+    if (available == 0) return true;
+    DWORD got = 0;
+    if (!ReadFile(pipe, buf.data(), std::min<DWORD>(available, kChunk), &got, nullptr)) return false;
+    total += got;
+    if (got > 0 && on_output) on_output(std::string_view(buf.data(), got));
+  }
+  return true;
+}
+
+}  // namespace
+
+CaptureResult RunCaptured(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& working_dir,
+                          const std::function<void(std::string_view bytes)>& on_output,
+                          const std::function<void()>& pump) {
+  CaptureResult result;
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  Handle read_end, write_end;
+  if (!CreatePipe(read_end.out(), write_end.out(), &sa, 0)) {
+    result.start = LastError();
+    return result;
+  }
+  SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, 0);
+  Handle null_input(NullInput());
+  if (!null_input.valid()) {
+    result.start = LastError();
+    return result;
+  }
+
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_HIDE;
+  si.hStdInput = null_input.get();
+  si.hStdOutput = write_end.get();
+  si.hStdError = write_end.get();
+  PROCESS_INFORMATION pi{};
+  CommandLine command = Build(program, args);
+  const std::wstring folder = Widen(working_dir);
+  if (!CreateProcessW(command.application.c_str(), command.line.data(), nullptr, nullptr, TRUE,
+                      CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr,
+                      working_dir.empty() ? nullptr : folder.c_str(), &si, &pi)) {
+    result.start = LastError();
+    return result;
+  }
+  Handle process(pi.hProcess), thread(pi.hThread);
+  // Only the child may hold the write end, or the pipe would never break.
+  write_end.Close();
+  null_input.Close();
+
+  std::vector<char> buf(kChunk);
+  size_t unused = 0;
+  auto last_pump = Clock::now();
+  bool pipe_open = true;
+  while (true) {
+    // The wait comes first: the pass that sees the child's end still reads
+    // what it left behind.
+    const bool ended = WaitForSingleObject(process.get(), kPumpIntervalMs) == WAIT_OBJECT_0;
+    if (pipe_open) pipe_open = ReadAvailable(read_end.get(), buf, SIZE_MAX, on_output, unused);
+    if (ended) break;
+    if (pump && Clock::now() - last_pump >= std::chrono::milliseconds(kPumpIntervalMs / 2)) {
+      pump();
+      last_pump = Clock::now();
+    }
+  }
+  size_t drained = 0;
+  if (pipe_open) ReadAvailable(read_end.get(), buf, kDrainLimit, on_output, drained);
+  DWORD code = 0;
+  result.exit_code = GetExitCodeProcess(process.get(), &code) ? static_cast<int>(code) : -1;
+  return result;
+}
+
+Status StartDetached(const std::string& program, const std::vector<std::string>& args) {
+  Handle null_input(NullInput());
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = null_input.get();
+  si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION pi{};
+  CommandLine command = Build(program, args);
+  if (!CreateProcessW(command.application.c_str(), command.line.data(), nullptr, nullptr, TRUE,
+                      CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &si,
+                      &pi))
+    return LastError();
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return {};
+}
+
+// Windows has no signal for a closed pipe: a failed write just fails.
+void KeepRunningWhenOutputCloses() {}
+
+}  // namespace platform
