@@ -1,8 +1,8 @@
 #include "app/qt_dialogs.h"
 
-#include <QDesktopServices>
 #include <QFileDialog>
-#include <QUrl>
+
+#include "platform/process.h"
 
 #include "app/qt_boxes.h"
 
@@ -39,7 +39,7 @@ std::optional<std::string> QtDialogs::PickFolder(const std::string& title, const
 }
 
 bool QtDialogs::OpenFile(const std::string& path) {
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path)));
+  return platform::OpenWithDefaultProgram(path).ok();
 }
 
 }  // namespace app

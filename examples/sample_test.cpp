@@ -2,62 +2,65 @@
 // over a copy of examples/fuentes with the simulated toolchain, handing the
 // tree to the real Paquel configured by examples/Paquel.ini.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/dates.h"
 #include "platform/files.h"
+#include "platform/own_paths.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "testsupport/pe_file.h"
+#include "testsupport/program_run.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
 
 using testsupport::ReadAll;
 
-std::string Execute(const std::string& program, const std::vector<std::string>& args,
-                const std::string& cwd, int* status = nullptr) {
-  std::string out;
-  auto r = platform::RunCaptured(program, args, cwd, [&](std::string_view b) { out.append(b); }, {});
-  EXPECT_TRUE(r.start.ok()) << program;
-  if (status) *status = r.exit_code;
-  return out;
-}
-
-void Install(const std::string& from, const std::string& to) {
-  ASSERT_TRUE(platform::CopyFile(from, to).ok()) << from;
-  ::chmod(to.c_str(), 0755);
+// Programs go in as built, with the system's suffix; the stand-in build
+// script is the system's own kind.
+void Install(const std::string& built, const std::string& bin) {
+  const std::string to = platform::JoinPath(bin, platform::ExtractFileName(built));
+  ASSERT_TRUE(platform::CopyFile(built, to).ok()) << built;
+  std::filesystem::permissions(testsupport::FsPath(to), std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add);
 }
 
 TEST(Sample, EachReleaseArchiveHoldsItsOwnProgramOnly) {
   testsupport::TempDir t;
   const std::string bin = t.MakeDir("bin"), fuentes = t.Path("fuentes");
-  Install(TORNEL_BINARY, bin + "/Tornel");
-  Install(PAQUEL_BINARY, bin + "/Paquel");
-  Install(MKPE_BINARY, bin + "/mkpe");
-  Install(EXAMPLES_DIR "/toolchain/rsvars.bat", bin + "/rsvars.bat");
+  Install(TORNEL_BINARY, bin);
+  Install(PAQUEL_BINARY, bin);
+  Install(SIMCOMP_BINARY, bin);
+#ifdef _WIN32
+  Install(EXAMPLES_DIR "/toolchain/windows/rsvars.bat", bin);
+#else
+  Install(EXAMPLES_DIR "/toolchain/rsvars.bat", bin);
+#endif
   ASSERT_TRUE(platform::CopyFile(EXAMPLES_DIR "/Paquel.ini", bin + "/Paquel.ini").ok());
   ASSERT_TRUE(platform::CopyDirectoryTree(EXAMPLES_DIR "/fuentes", fuentes).ok());
   // The services' libraries come from their own toolchain.
   testsupport::PeFileSpec pe;
   pe.file_version = {static_cast<uint16_t>(platform::CurrentTwoDigitYear()), 0, 1, 1};
-  for (const auto& program : std::filesystem::directory_iterator(fuentes)) {
-    const std::string server = "M" + program.path().filename().string();
-    const std::string service = program.path().string() + "/" + server + "/" + server + "Service/";
+  for (const auto& program : std::filesystem::directory_iterator(testsupport::FsPath(fuentes))) {
+    const std::string server = "M" + testsupport::Utf8(program.path().filename());
+    const std::string service = testsupport::Utf8(program.path()) + "/" + server + "/" + server + "Service/";
     if (!platform::DirectoryExists(service)) continue;
     testsupport::WritePeFile(service + server + "BD/bin/Release/" + server + "BD.dll", pe);
     testsupport::WritePeFile(service + server + "WCF/bin/Release/" + server + "WCF.dll", pe);
   }
 
-  int status = -1;
-  const std::string log = Execute(bin + "/Tornel",
-                              {fuentes, std::to_string(platform::CurrentTwoDigitYear()), "S"},
-                              t.path(), &status);
-  EXPECT_EQ(status, 0) << log;
-  for (int i = 0; i < 300 && !platform::FileExists(bin + "/Paquel.txt"); ++i) ::usleep(100000);
-  ::usleep(200000);
+  const testsupport::ProgramRun run =
+      testsupport::RunProgram(platform::JoinPath(bin, platform::ExtractFileName(TORNEL_BINARY)),
+                              {fuentes, std::to_string(platform::CurrentTwoDigitYear()), "S"}, t.path());
+  const std::string& log = run.output;
+  EXPECT_EQ(run.status, 0) << log;
+  for (int i = 0; i < 300 && !platform::FileExists(bin + "/Paquel.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_TRUE(platform::FileExists(bin + "/Paquel.txt")) << log;
   EXPECT_EQ(ReadAll(bin + "/Paquel.txt"),
             "MARVACAC : No Existe la Sdml \r\n"
@@ -65,14 +68,16 @@ TEST(Sample, EachReleaseArchiveHoldsItsOwnProgramOnly) {
             "MGNREPOR : Se organizaron los archivos con exito\r\n"
             "MRHASIST : Se organizaron los archivos con exito\r\n");
 
-  // No archive holds a file of another program.
+  // No archive holds a file of another program (unzip lists them where it
+  // is at hand; the Windows end-to-end run lists them from outside).
   int archives = 0;
-  for (const auto& e : std::filesystem::directory_iterator(fuentes + "/Compilado")) {
-    const std::string name = e.path().filename().string();
+  for (const auto& e : std::filesystem::directory_iterator(testsupport::FsPath(fuentes + "/Compilado"))) {
+    const std::string name = testsupport::Utf8(e.path().filename());
     if (e.path().extension() != ".zip") continue;
     ++archives;
+#ifndef _WIN32
     const std::string code = name.substr(1, 7);  // G<code>_V<version>.zip
-    const std::string entries = Execute("/usr/bin/unzip", {"-Z1", e.path().string()}, t.path());
+    const std::string entries = testsupport::RunProgram("/usr/bin/unzip", {"-Z1", testsupport::Utf8(e.path())}, t.path()).output;
     size_t lines = 0;
     for (size_t pos = 0, next; (next = entries.find('\n', pos)) != std::string::npos; pos = next + 1) {
       ++lines;
@@ -83,6 +88,7 @@ TEST(Sample, EachReleaseArchiveHoldsItsOwnProgramOnly) {
       }
     }
     EXPECT_GT(lines, 0u) << name;
+#endif
   }
   EXPECT_EQ(archives, 3);
 }

@@ -1,7 +1,10 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -51,10 +54,14 @@ TEST(ListDirectory, ListsFilesAndFoldersAndSkipsDots) {
 TEST(WriteFileAtomic, ReplacesContentKeepsPermissionsAndLeavesNoTemporary) {
   TempDir t;
   std::string f = t.Write("p.dproj", "old");
+#ifndef _WIN32
   ::chmod(f.c_str(), 0640);
+#endif
   WriteFileAtomic(f, "new content");
   EXPECT_EQ(ReadAll(f), "new content");
+#ifndef _WIN32
   EXPECT_EQ(ModeOf(f), 0640u);
+#endif
   EXPECT_EQ(ListDirectory(t.path()).size(), 1u);
 
   std::string fresh = t.Path("fresh.txt");
@@ -78,6 +85,9 @@ TEST(WriteFileAtomic, RefusesReadOnlyTargetsAndMissingFolders) {
   EXPECT_EQ(ListDirectory(t.path()).size(), 1u);
 }
 
+// Symbolic links, permission bits and other users are POSIX matters here:
+// Windows lets an ordinary user make no symbolic link.
+#ifndef _WIN32
 TEST(WriteFileAtomic, WritesThroughLinksAndKeepsThem) {
   TempDir t;
   const std::string shared = t.Write("compartido/Paquel.ini", "old");
@@ -140,20 +150,26 @@ TEST(WriteFileAtomic, WritesInPlaceWhereNoFileMayBeCreated) {
   EXPECT_EQ(ListDirectory(dir).size(), 1u);
 }
 
+#endif
+
 TEST(CopyFile, CopiesInPiecesCallingThePumpAndKeepsPermissions) {
   TempDir t;
   std::string big(3 * (1u << 20) + 123, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
   const std::string from = t.Write("MGNABCDE.exe", big);
+#ifndef _WIN32
   ::chmod(from.c_str(), 0750);
+#endif
   int pumps = 0;
   ASSERT_TRUE(CopyFile(from, t.Path("destino.exe"), [&] { ++pumps; }).ok());
   EXPECT_EQ(ReadAll(t.Path("destino.exe")), big);
+#ifndef _WIN32
   EXPECT_EQ(ModeOf(t.Path("destino.exe")), 0750u);
+#endif
   EXPECT_EQ(pumps, 4);
   const Status missing = CopyFile(t.Path("no-existe"), t.Path("otro"), [&] { ++pumps; });
   EXPECT_FALSE(missing.ok());
-  EXPECT_EQ(missing.message(), "No such file or directory");
+  EXPECT_EQ(missing.message(), Status::FromSystem(ENOENT).message());
   EXPECT_FALSE(FileExists(t.Path("otro")));
   EXPECT_FALSE(CopyFile(t.path(), t.Path("carpeta")).ok());  // a folder is no file to copy
 }
@@ -164,7 +180,9 @@ TEST(FileAttributes, ReadOnlyAndNormal) {
   EXPECT_FALSE(GetFileAttributes(f)->read_only);
   EXPECT_TRUE(SetFileAttributeReadOnly(f).ok());
   EXPECT_TRUE(GetFileAttributes(f)->read_only);
+#ifndef _WIN32
   EXPECT_EQ(ModeOf(f) & 0222, 0u);
+#endif
   EXPECT_TRUE(SetFileAttributeNormal(f).ok());
   EXPECT_FALSE(GetFileAttributes(f)->read_only);
   EXPECT_FALSE(GetFileAttributes(t.Path("missing")).has_value());
@@ -194,10 +212,16 @@ TEST(ExpandFileName, ResolvesAgainstTheCurrentFolderInText) {
     std::string path;
     std::string want;
   } cases[] = {
+#ifdef _WIN32
+      {"C:\\src\\.\\GN\\..\\CGN", "C:\\src\\CGN"},
+      {"C:/src/CGN/", "C:\\src\\CGN\\"},
+      {"sub/x", cwd + "\\sub\\x"},
+#else
       {"/src/./GN/../CGN", "/src/CGN"},
       {"/src/CGN/", "/src/CGN/"},
       {"/..", "/"},
       {"sub/x", cwd + "/sub/x"},
+#endif
       {".", cwd},
   };
   for (const auto& c : cases) EXPECT_EQ(ExpandFileName(c.path), c.want) << c.path;

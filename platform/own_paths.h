@@ -7,6 +7,13 @@
 
 namespace platform {
 
+// What the system adds to a program's name: ".exe" on Windows.
+#ifdef _WIN32
+inline constexpr char kExecutableSuffix[] = ".exe";
+#else
+inline constexpr char kExecutableSuffix[] = "";
+#endif
+
 // Full path of the running executable.
 std::string ExecutablePath();
 // Its folder, with a trailing path delimiter.

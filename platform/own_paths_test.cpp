@@ -11,11 +11,11 @@ namespace {
 TEST(OwnPaths, SiblingFilesAreNamedAfterTheExecutable) {
   std::string exe = ExecutablePath();
   ASSERT_TRUE(FileExists(exe));
-  EXPECT_EQ(ExtractFileName(exe), "platform_test");
+  EXPECT_EQ(ExtractFileName(exe), std::string("platform_test") + kExecutableSuffix);
   EXPECT_EQ(ExecutableDir(), ExtractFilePath(exe));
-  // The test executable has no extension, like the programs on this system.
-  EXPECT_EQ(SiblingFile(".xml"), exe + ".xml");
-  EXPECT_EQ(SiblingFile("_cdsProjProp.xml"), exe + "_cdsProjProp.xml");
+  // Named after the program without its extension, where it has one.
+  EXPECT_EQ(SiblingFile(".xml"), ExecutableDir() + "platform_test.xml");
+  EXPECT_EQ(SiblingFile("_cdsProjProp.xml"), ExecutableDir() + "platform_test_cdsProjProp.xml");
 }
 
 }  // namespace

@@ -13,14 +13,26 @@ TEST(ResolveCase, FindsTheFolderAndFileThatDifferOnlyInCase) {
   struct Case {
     std::string asked;
     std::string want;
+    bool exists;
   } cases[] = {
-      {t.Path("fuentes/gnabcde/mgnabcde/mgnabcde.DPROJ"), t.Path("Fuentes/GNABCDE/MGNABCDE/MGNABCDE.dproj")},
-      {t.Path("Fuentes/GNABCDE"), t.Path("Fuentes/GNABCDE")},
-      {t.Path("FUENTES/gnabcde/"), t.Path("Fuentes/GNABCDE/")},
-      {t.Path("fuentes/nada/x"), t.Path("fuentes/nada/x")},  // no such path: unchanged
-      {"", ""},
+      {t.Path("fuentes/gnabcde/mgnabcde/mgnabcde.DPROJ"), t.Path("Fuentes/GNABCDE/MGNABCDE/MGNABCDE.dproj"), true},
+      {t.Path("Fuentes/GNABCDE"), t.Path("Fuentes/GNABCDE"), true},
+      {t.Path("FUENTES/gnabcde/"), t.Path("Fuentes/GNABCDE/"), true},
+      {t.Path("fuentes/nada/x"), t.Path("fuentes/nada/x"), false},  // no such path: unchanged
+      {"", "", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(ResolveCase(c.asked), c.want) << c.asked;
+#ifdef _WIN32
+  // The file system finds each as asked; nothing needs resolving.
+  for (const auto& c : cases) {
+    EXPECT_EQ(ResolveCase(c.asked), c.asked) << c.asked;
+    EXPECT_EQ(ResolveExisting(c.asked).has_value(), c.exists) << c.asked;
+  }
+#else
+  for (const auto& c : cases) {
+    EXPECT_EQ(ResolveCase(c.asked), c.want) << c.asked;
+    EXPECT_EQ(ResolveExisting(c.asked).has_value(), c.exists) << c.asked;
+  }
+#endif
 }
 
 }  // namespace

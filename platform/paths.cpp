@@ -40,7 +40,14 @@ std::string ExcludeTrailingPathDelimiter(std::string_view path) {
 }
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
-  return IncludeTrailingPathDelimiter(folder) + std::string(name);
+  return IncludeTrailingPathDelimiter(folder) + NativePath(name);
+}
+
+std::string NativePath(std::string_view path) {
+  std::string r(path);
+  for (char& c : r)
+    if (c == '/') c = kPathDelim;
+  return r;
 }
 
 std::string ExtractFileName(std::string_view path) {

@@ -19,8 +19,12 @@ bool IsPathDelimiter(char c);
 std::string IncludeTrailingPathDelimiter(std::string_view path);
 std::string ExcludeTrailingPathDelimiter(std::string_view path);
 
-// folder + name, with one delimiter between them.
+// folder + name, with one delimiter between them; a "/" in name is written
+// the system's way.
 std::string JoinPath(std::string_view folder, std::string_view name);
+// path with every "/" written as the system's delimiter ("\\" on Windows),
+// for paths the code spells with "/" (a release layout, a test's tree).
+std::string NativePath(std::string_view path);
 // "dir/name.ext" -> "name.ext"
 std::string ExtractFileName(std::string_view path);
 // "dir/name.ext" -> "dir/" (with the delimiter)

@@ -34,7 +34,8 @@ TEST(Paths, ChangeFileExtAppendsWhenThereIsNone) {
 }
 
 TEST(Paths, TrailingDelimiter) {
-  EXPECT_EQ(IncludeTrailingPathDelimiter("/src"), "/src/");
+  // The system's own delimiter is added; either one is kept.
+  EXPECT_EQ(IncludeTrailingPathDelimiter("/src"), "/src" + std::string(1, kPathDelim));
   EXPECT_EQ(IncludeTrailingPathDelimiter("/src/"), "/src/");
   EXPECT_EQ(ExcludeTrailingPathDelimiter("/src/"), "/src");
   EXPECT_EQ(ExcludeTrailingPathDelimiter("/"), "/");

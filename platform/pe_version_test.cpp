@@ -106,6 +106,9 @@ TEST(PeVersion, VersionText) {
   EXPECT_EQ(VersionText({65535, 0, 65535, 1}), "65535.0.65535.1");
 }
 
+#ifndef _WIN32
+// Python's pefile, the independent reader, is at hand on the Linux build
+// machine only.
 TEST(PeVersion, AgreesWithPefile) {
   const std::string python = "/usr/bin/python3";
   ASSERT_TRUE(FileExists(python)) << python << " is missing; scripts/setup.sh installs python3";
@@ -146,6 +149,7 @@ TEST(PeVersion, AgreesWithPefile) {
   ASSERT_EQ(run(args, out), 0) << out;
   EXPECT_EQ(out, want);
 }
+#endif
 
 TEST(PeVersion, NothingFromFilesThatAreNotPeImagesWithAVersion) {
   TempDir t;

@@ -43,10 +43,23 @@ CaptureResult RunCaptured(const std::string& program, const std::vector<std::str
 // outlives us and leaves nothing to wait for.
 Status StartDetached(const std::string& program, const std::vector<std::string>& args);
 
+// Opens the file with the program the user's desktop associates with its
+// kind, as a double click would, and returns once that program was started.
+// Windows uses the shell's open verb; other systems xdg-open.
+Status OpenWithDefaultProgram(const std::string& path);
+
 // An unattended run writes its progress lines to standard error, which a job
 // may stop reading at any time (the packager outlives the compile driver
 // whose output a job captures). After this call such a write fails quietly
 // instead of ending the process in the middle of a run.
 void KeepRunningWhenOutputCloses();
+
+// Called first in main: afterwards argv holds the arguments in UTF-8, as all
+// text inside the programs, and what they print to a console reads right.
+// On Windows main's argv comes in the ANSI code page, which loses letters
+// outside it, so the arguments are taken again from the wide command line
+// (argv then points at storage that lives as long as the process), and a
+// console's output code page is UTF-8 until the program ends.
+void UseUtf8Text(int& argc, char**& argv);
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 extern char** environ;
@@ -304,5 +305,22 @@ void KeepRunningWhenOutputCloses() {
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, nullptr);
 }
+
+Status OpenWithDefaultProgram(const std::string& path) {
+  const char* search = std::getenv("PATH");
+  std::string dirs = search && *search ? search : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string opener = (end > start ? dirs.substr(start, end - start) : std::string(".")) + "/xdg-open";
+    if (::access(opener.c_str(), X_OK) == 0) return StartDetached(opener, {path});
+    start = end + 1;
+  }
+  return Status::FromSystem(ENOENT);
+}
+
+// POSIX passes arguments as the bytes they are; our systems use UTF-8.
+void UseUtf8Text(int&, char**&) {}
 
 }  // namespace platform

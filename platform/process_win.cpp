@@ -2,10 +2,13 @@
 // cmd.exe runs: it is started as cmd.exe /d /s /c "<script> <arguments>",
 // each part quoted, so folders with blanks survive.
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/strings.h"
 #include "platform/wide.h"
 #include "platform/windows_api.h"
@@ -15,7 +18,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr DWORD kPumpIntervalMs = 100;
+constexpr DWORD kIdleWaitMs = 10;
 constexpr DWORD kChunk = 64 * 1024;
+// The child's pipe holds this much before it has to wait for us.
+constexpr DWORD kPipeSize = 256 * 1024;
+// One pass reads at most this much, so the pump runs during a flood too.
+constexpr size_t kPassLimit = 1024 * 1024;
 // After the child's end, what it left in the pipe is read up to this much;
 // a grandchild that keeps the pipe open and writing cannot hold us.
 constexpr size_t kDrainLimit = 2 * 1024 * 1024;
@@ -78,9 +86,14 @@ struct CommandLine {
 };
 
 CommandLine Build(const std::string& program, const std::vector<std::string>& args) {
-  std::wstring line = Quote(Widen(program));
+  if (!IsBatchFile(program)) {
+    std::wstring line = Quote(Widen(program));
+    for (const std::string& a : args) line += L" " + Quote(Widen(a));
+    return {Widen(program), line};
+  }
+  // cmd.exe runs in the child's folder: a relative script is meant from ours.
+  std::wstring line = Quote(Widen(NativePath(ExpandFileName(program))));
   for (const std::string& a : args) line += L" " + Quote(Widen(a));
-  if (!IsBatchFile(program)) return {Widen(program), line};
   // /s takes the outer quotes off and keeps the rest as written; /d skips
   // the AutoRun commands a user may have set for cmd.exe.
   return {CommandInterpreter(), L"cmd.exe /d /s /c \"" + line + L"\""};
@@ -117,7 +130,7 @@ CaptureResult RunCaptured(const std::string& program, const std::vector<std::str
   CaptureResult result;
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   Handle read_end, write_end;
-  if (!CreatePipe(read_end.out(), write_end.out(), &sa, 0)) {
+  if (!CreatePipe(read_end.out(), write_end.out(), &sa, kPipeSize)) {
     result.start = LastError();
     return result;
   }
@@ -135,6 +148,12 @@ CaptureResult RunCaptured(const std::string& program, const std::vector<std::str
   si.hStdInput = null_input.get();
   si.hStdOutput = write_end.get();
   si.hStdError = write_end.get();
+  // cmd.exe would start and only say so in the output: a missing batch file
+  // fails to start like a missing program.
+  if (IsBatchFile(program) && !FileExists(program)) {
+    result.start = Status::FromSystem(ERROR_FILE_NOT_FOUND);
+    return result;
+  }
   PROCESS_INFORMATION pi{};
   CommandLine command = Build(program, args);
   const std::wstring folder = Widen(working_dir);
@@ -150,19 +169,22 @@ CaptureResult RunCaptured(const std::string& program, const std::vector<std::str
   null_input.Close();
 
   std::vector<char> buf(kChunk);
-  size_t unused = 0;
   auto last_pump = Clock::now();
   bool pipe_open = true;
   while (true) {
-    // The wait comes first: the pass that sees the child's end still reads
-    // what it left behind.
-    const bool ended = WaitForSingleObject(process.get(), kPumpIntervalMs) == WAIT_OBJECT_0;
-    if (pipe_open) pipe_open = ReadAvailable(read_end.get(), buf, SIZE_MAX, on_output, unused);
+    // The check for the end comes first: the pass that sees it still reads
+    // what the child left behind.
+    const bool ended = WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+    size_t got = 0;
+    if (pipe_open) pipe_open = ReadAvailable(read_end.get(), buf, kPassLimit, on_output, got);
     if (ended) break;
     if (pump && Clock::now() - last_pump >= std::chrono::milliseconds(kPumpIntervalMs / 2)) {
       pump();
       last_pump = Clock::now();
     }
+    // A pipe cannot be waited on with the process, so an idle child is
+    // looked at again shortly; a talkative one is read without pause.
+    if (got == 0) WaitForSingleObject(process.get(), kIdleWaitMs);
   }
   size_t drained = 0;
   if (pipe_open) ReadAvailable(read_end.get(), buf, kDrainLimit, on_output, drained);
@@ -190,7 +212,50 @@ Status StartDetached(const std::string& program, const std::vector<std::string>&
   return {};
 }
 
+Status OpenWithDefaultProgram(const std::string& path) {
+  const std::wstring file = Widen(NativePath(path));
+  SHELLEXECUTEINFOW info{};
+  info.cbSize = sizeof info;
+  // No system box on failure: the caller shows its own, naming the file.
+  info.fMask = SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+  info.lpVerb = L"open";
+  info.lpFile = file.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&info)) return LastError();
+  return {};
+}
+
 // Windows has no signal for a closed pipe: a failed write just fails.
 void KeepRunningWhenOutputCloses() {}
+
+namespace {
+UINT g_console_output_cp = 0;
+void RestoreConsoleOutputCp() { SetConsoleOutputCP(g_console_output_cp); }
+}  // namespace
+
+void UseUtf8Text(int& argc, char**& argv) {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide) {
+    static std::vector<std::string> storage;
+    static std::vector<char*> pointers;
+    storage.clear();
+    for (int i = 0; i < count; ++i) storage.push_back(Narrow(wide[i]));
+    LocalFree(wide);
+    pointers.clear();
+    for (std::string& arg : storage) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    argc = count;
+    argv = pointers.data();
+  }
+  // Only a console has a code page to set; a pipe or file gets the UTF-8
+  // bytes as they are. The user's console gets its own code page back.
+  DWORD mode = 0;
+  if (GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) ||
+      GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+    g_console_output_cp = GetConsoleOutputCP();
+    if (g_console_output_cp != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) std::atexit(RestoreConsoleOutputCp);
+  }
+}
 
 }  // namespace platform

@@ -199,11 +199,24 @@ std::string ConsoleDecoder::Finish() {
   return Windows1252ToUtf8(rest);
 }
 
+std::string ToConsoleText(std::string_view utf8) {
+  const std::wstring wide = Widen(utf8);
+  if (wide.empty()) return {};
+  const int n = WideCharToMultiByte(CP_OEMCP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_OEMCP, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+                      nullptr);
+  return out;
+}
+
 #else
 
 std::string ConsoleDecoder::Feed(std::string_view bytes) { return utf8_.Feed(bytes); }
 
 std::string ConsoleDecoder::Finish() { return utf8_.Finish(); }
+
+std::string ToConsoleText(std::string_view utf8) { return std::string(utf8); }
 
 #endif
 

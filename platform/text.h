@@ -57,4 +57,9 @@ class ConsoleDecoder {
   std::string pending_;  // Windows: a lead byte still waiting for its trail byte
 };
 
+// The other way, for a program of ours that plays a console program: UTF-8
+// text in the console's code page (OEM on Windows; unchanged elsewhere).
+// Letters the code page lacks become the system's nearest one, or "?".
+std::string ToConsoleText(std::string_view utf8);
+
 }  // namespace platform

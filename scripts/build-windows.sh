@@ -80,7 +80,8 @@ if [[ ! -f "$DEPS/.pugixml" ]]; then
 fi
 if [[ ! -f "$DEPS/.libdeflate" ]]; then
   src="$(unpack "$(fetch_sources libdeflate)")"
-  make -C "$src" -j"$(nproc)" CC=x86_64-w64-mingw32-gcc-posix libdeflatestatic.lib >/dev/null
+  make -C "$src" -j"$(nproc)" CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar \
+    libdeflatestatic.lib >/dev/null
   mkdir -p "$DEPS/lib" "$DEPS/include"
   # On Windows its static library is named the Microsoft way.
   cp "$src/libdeflatestatic.lib" "$DEPS/lib/libdeflate.a"

@@ -12,11 +12,11 @@ YEAR="$(date +%y)"
 
 "$ROOT/scripts/setup.sh"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$BUILD" --target Tornel Paquel mkpe
+cmake --build "$BUILD" --target Tornel Paquel simcomp mkpe
 
 rm -rf "$RUN"
 mkdir -p "$RUN/bin"
-cp "$BUILD/bin/Tornel" "$BUILD/bin/Paquel" "$BUILD/bin/mkpe" "$RUN/bin/"
+cp "$BUILD/bin/Tornel" "$BUILD/bin/Paquel" "$BUILD/bin/simcomp" "$BUILD/bin/mkpe" "$RUN/bin/"
 cp "$ROOT/examples/toolchain/rsvars.bat" "$RUN/bin/"
 cp "$ROOT/examples/Paquel.ini" "$RUN/bin/"
 cp -r "$ROOT/examples/fuentes" "$RUN/fuentes"

@@ -1,50 +1,65 @@
 #include "testsupport/fake_tools.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include "platform/files.h"
+#include "platform/own_paths.h"
+#include "platform/paths.h"
+#include "testsupport/temp_dir.h"
+
 namespace testsupport {
 namespace {
 
-std::string WriteExecutable(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+std::string WriteScript(const std::string& path, const std::string& text) {
+  std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
   out << text;
   out.close();
-  if (!out || ::chmod(path.c_str(), 0755) != 0) throw std::runtime_error("cannot write " + path);
+  if (!out) throw std::runtime_error("cannot write " + path);
+  std::filesystem::permissions(FsPath(path), std::filesystem::perms::owner_all |
+                                                 std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::group_exec);
   return path;
 }
 
 }  // namespace
 
 std::string WriteFakeBuildScript(const std::string& dir) {
-  return WriteExecutable(dir + "/rsvars.bat",
-                         "#!/bin/sh\n"
-                         "echo \"$(pwd)|$1|$2\" >> \"$(dirname \"$0\")/builds.log\"\n"
-                         "if [ -f \"$2.salida\" ]; then cat \"$2.salida\"; fi\n"
-                         "exit 0\n");
+#ifdef _WIN32
+  // A batch file, as the real one; cmd.exe runs it.
+  return WriteScript(platform::JoinPath(dir, "rsvars.bat"),
+                     "@echo off\r\n"
+                     ">>\"%~dp0builds.log\" echo %CD%^|%~1^|%~2\r\n"
+                     "if exist \"%~2.salida\" type \"%~2.salida\"\r\n"
+                     "exit /b 0\r\n");
+#else
+  return WriteScript(platform::JoinPath(dir, "rsvars.bat"),
+                     "#!/bin/sh\n"
+                     "echo \"$(pwd)|$1|$2\" >> \"$(dirname \"$0\")/builds.log\"\n"
+                     "if [ -f \"$2.salida\" ]; then cat \"$2.salida\"; fi\n"
+                     "exit 0\n");
+#endif
 }
 
 std::vector<std::string> BuildsLog(const std::string& dir) {
   std::vector<std::string> lines;
-  std::ifstream in(dir + "/builds.log");
+  std::ifstream in(FsPath(platform::JoinPath(dir, "builds.log")));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
 
 std::string WriteFakePackager(const std::string& dir) {
-  return WriteExecutable(dir + "/Paquel",
-                         "#!/bin/sh\necho \"$*\" > \"$(dirname \"$0\")/paquel.tmp\"\n"
-                         "mv \"$(dirname \"$0\")/paquel.tmp\" \"$(dirname \"$0\")/paquel.started\"\n");
+  const std::string path = platform::JoinPath(dir, std::string("Paquel") + platform::kExecutableSuffix);
+  if (!platform::CopyFile(FAKE_PACKAGER, path).ok()) throw std::runtime_error("cannot write " + path);
+  return path;
 }
 
 std::string WaitForPackager(const std::string& dir) {
   for (int i = 0; i < 200; ++i) {
-    std::ifstream in(dir + "/paquel.started");
+    std::ifstream in(FsPath(platform::JoinPath(dir, "paquel.started")));
     if (in) {
       std::stringstream ss;
       ss << in.rdbuf();

@@ -1,5 +1,6 @@
 // Stand-ins for the build script and the packager that the compile driver
-// starts: shell scripts that record how they were called.
+// starts, recording how they were called: the build script is a shell script
+// (a batch file on Windows), the packager a small program.
 #pragma once
 
 #include <string>
@@ -15,8 +16,8 @@ std::string WriteFakeBuildScript(const std::string& dir);
 // The lines of dir/builds.log (empty when nothing was built).
 std::vector<std::string> BuildsLog(const std::string& dir);
 
-// Writes an executable "Paquel" into dir that records its arguments in
-// dir/paquel.started.
+// Puts an executable "Paquel" (".exe" on Windows) into dir that records its
+// arguments in dir/paquel.started.
 std::string WriteFakePackager(const std::string& dir);
 // Waits up to 10 s for the packager's record; its content, or "" if none.
 std::string WaitForPackager(const std::string& dir);

@@ -288,9 +288,11 @@ std::string MakePeFile(const PeFileSpec& spec) {
 
 std::string WritePeFile(const std::string& path, const PeFileSpec& spec) {
   Image image = BuildImage(spec);
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (!folder.empty()) std::filesystem::create_directories(folder);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  // A UTF-8 name, whatever the system's code page.
+  const std::filesystem::path file(
+      std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(image.headers.data(), static_cast<std::streamsize>(image.headers.size()));
   out.put(kReturn);
   const std::vector<char> zeros(1 << 20);

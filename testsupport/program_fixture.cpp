@@ -1,19 +1,22 @@
 #include "testsupport/program_fixture.h"
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/dates.h"
+#include "platform/paths.h"
 #include "testsupport/dproj_fixture.h"
 #include "testsupport/pe_file.h"
+#include "testsupport/temp_dir.h"
 
 namespace testsupport {
 namespace {
 
-void WriteText(const std::string& path, const std::string& text) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+void WriteText(const std::string& slashed, const std::string& text) {
+  const std::string path = platform::NativePath(slashed);
+  std::filesystem::create_directories(FsPath(path).parent_path());
+  std::ofstream out(FsPath(path), std::ios::binary | std::ios::trunc);
   out << text;
   if (!out) throw std::runtime_error("cannot write " + path);
 }
@@ -28,14 +31,11 @@ PeFileSpec Pe(const ProgramSpec& spec) {
 }  // namespace
 
 std::array<uint16_t, 4> ThisYearsVersion() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {static_cast<uint16_t>((local.tm_year + 1900) % 100), 0, 1, 1};
+  return {static_cast<uint16_t>(platform::CurrentTwoDigitYear()), 0, 1, 1};
 }
 
 std::string BuildProgram(const std::string& parent, const ProgramSpec& spec) {
-  const std::string p = parent + "/" + spec.code;
+  const std::string p = platform::NativePath(parent + "/" + spec.code);
   const std::string c = "C" + spec.code, s = "M" + spec.code;
   DprojSpec dproj;
   dproj.icon = "M:\\ICONOS Y LOGOS\\Nuevos Logos Morvel\\Morvel.ico";

@@ -2,6 +2,7 @@
 // included) when the test ends.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -16,7 +17,8 @@ class TempDir {
 
   // The folder, without a trailing delimiter.
   const std::string& path() const { return path_; }
-  // path() + "/" + relative.
+  // path(), the delimiter and relative, whose "/" are written the
+  // system's way.
   std::string Path(std::string_view relative) const;
 
   // Writes a file below the folder, creating the folders on the way, and
@@ -27,6 +29,11 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// A UTF-8 path as the standard library takes it, whatever the system's code
+// page, and back.
+std::filesystem::path FsPath(std::string_view utf8);
+std::string Utf8(const std::filesystem::path& path);
 
 std::string ReadAll(const std::string& path);
 // Permission bits of a file (for checks that permissions are kept).

@@ -4,6 +4,7 @@
 
 #include "paquel/checks/check_error.h"
 #include "platform/error.h"
+#include "platform/paths.h"
 #include "testsupport/temp_dir.h"
 
 namespace paquel {
@@ -41,7 +42,7 @@ TEST(DesglosarDpr, UsesClauseItemsWithTheirFormTwins) {
     List got;
     DesglosarDpr(dpr, "GNABCDE", got);
     List want;
-    for (const std::string& w : c.want) want.push_back(t.Path("fuente/") + w);
+    for (const std::string& w : c.want) want.push_back(t.Path("fuente/") + platform::NativePath(w));
     EXPECT_EQ(got, want) << c.name;
   }
 }

@@ -67,11 +67,11 @@ void GenerarRutaDestino(const std::string& pStModulo, const std::string& pStRuta
                         std::string& pStVarSdmlD, std::string& pStVarServD, bool pBoSoloSdml) {
   const std::string d = platform::ExcludeTrailingPathDelimiter(pStRutaDestino);
   if (platform::UpperCase(pStModulo) == "GN") {
-    pStVarSdmlD = d + "/Ggen/Bin1";
-    if (!pBoSoloSdml) pStVarServD = d + "/Servidores/Ggen/Bin";
+    pStVarSdmlD = platform::JoinPath(d, "Ggen/Bin1");
+    if (!pBoSoloSdml) pStVarServD = platform::JoinPath(d, "Servidores/Ggen/Bin");
   } else {
-    pStVarSdmlD = d + "/Rivu/" + pStModulo + "/bin1";
-    if (!pBoSoloSdml) pStVarServD = d + "/Servidores/Rivu/" + pStModulo + "/bin";
+    pStVarSdmlD = platform::JoinPath(d, "Rivu/" + pStModulo + "/bin1");
+    if (!pBoSoloSdml) pStVarServD = platform::JoinPath(d, "Servidores/Rivu/" + pStModulo + "/bin");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/paths.h"
 #include "testsupport/pe_file.h"
 #include "testsupport/temp_dir.h"
 
@@ -24,17 +25,17 @@ TEST(GenerarRutaDestino, FoldersByModule) {
     const char* destino;
     const char* sdml;
     const char* serv;
-  } cases[] = {
-      {"GN", "/rel", "/rel/Ggen/Bin1", "/rel/Servidores/Ggen/Bin"},
-      {"gn", "/rel/", "/rel/Ggen/Bin1", "/rel/Servidores/Ggen/Bin"},
-      {"AR", "/rel", "/rel/Rivu/AR/bin1", "/rel/Servidores/Rivu/AR/bin"},
-      {"rh", "/rel", "/rel/Rivu/rh/bin1", "/rel/Servidores/Rivu/rh/bin"},
+  } cases[] = {  // below the destination, in the system's own delimiters
+      {"GN", "/rel", "/Ggen/Bin1", "/Servidores/Ggen/Bin"},
+      {"gn", "/rel/", "/Ggen/Bin1", "/Servidores/Ggen/Bin"},
+      {"AR", "/rel", "/Rivu/AR/bin1", "/Servidores/Rivu/AR/bin"},
+      {"rh", "/rel", "/Rivu/rh/bin1", "/Servidores/Rivu/rh/bin"},
   };
   for (const auto& c : cases) {
     std::string sdml, serv = "kept";
     GenerarRutaDestino(c.modulo, c.destino, sdml, serv, false);
-    EXPECT_EQ(sdml, c.sdml);
-    EXPECT_EQ(serv, c.serv);
+    EXPECT_EQ(sdml, "/rel" + platform::NativePath(c.sdml));
+    EXPECT_EQ(serv, "/rel" + platform::NativePath(c.serv));
     serv = "kept";
     GenerarRutaDestino(c.modulo, c.destino, sdml, serv, true);
     EXPECT_EQ(serv, "kept");

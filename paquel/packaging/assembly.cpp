@@ -73,8 +73,8 @@ void PaquelCore::CopiarDirectorio(const std::string& pStDirOrigen,
 void PaquelCore::OrganizeRelease(const Program& p, TPqStringList& mensajes) {
   Advance(p.server + " -  Organizando y comprimiendo archivos");
   const std::string d = platform::ExcludeTrailingPathDelimiter(EdtRutaDestino);
-  const std::string e1 = d + "/Morvel/MorvelCoreServices";
-  const std::string e2 = e1 + "/Bin";
+  const std::string e1 = platform::JoinPath(d, "Morvel/MorvelCoreServices");
+  const std::string e2 = platform::JoinPath(e1, "Bin");
 
   // Folders that cannot be made make the copies into them fail, which the
   // assembly leaves alone.
@@ -107,7 +107,8 @@ void PaquelCore::OrganizeRelease(const Program& p, TPqStringList& mensajes) {
       const std::string n = FIniFile.ReadString(p.server, app::paquel_ini::kNomb + std::to_string(i), "");
       std::string target = ReplaceFirstText(destino_sdml, p.client + ".sdml", n + ".sdml");
       std::string modulo_n = n.size() > 1 ? n.substr(1, 2) : std::string();
-      target = ReplaceFirstText(target, "/" + p.module + "/", "/" + modulo_n + "/");
+      const std::string delim(1, platform::kPathDelim);
+      target = ReplaceFirstText(target, delim + p.module + delim, delim + modulo_n + delim);
       if (platform::FileExists(target)) platform::DeleteFile(target).IgnoreFailure();
       CopyInto(p.client_program, target, hooks_.run.pump);
     }
@@ -134,7 +135,7 @@ void PaquelCore::OrganizeRelease(const Program& p, TPqStringList& mensajes) {
     ListTree(d, "", listado, visited, hooks_.run.pump);
     ZipOptions opciones;
     opciones.pump = hooks_.run.pump;
-    archive_writer(d + "/G" + p.code + "_V" + version_servidor + ".zip", listado.entradas,
+    archive_writer(platform::JoinPath(d, "G" + p.code + "_V" + version_servidor + ".zip"), listado.entradas,
                      opciones);
     comprimido = true;
   }
@@ -152,10 +153,10 @@ void PaquelCore::OrganizeRelease(const Program& p, TPqStringList& mensajes) {
       // happens to run; better to say so than to write there.
       mensajes.Add("No se ha definido la carpeta del repositorio; no se copiaron las fuentes.");
     } else {
-      std::string target = platform::IncludeTrailingPathDelimiter(gStRutaRepositorio) +
-                           (platform::UpperCase(p.module) == "GN" ? std::string("Ggen/fnt/")
-                                                                  : "Rivu/" + p.module + "/fnt/") +
-                           "G" + p.code;
+      const std::string target = platform::JoinPath(
+          gStRutaRepositorio, (platform::UpperCase(p.module) == "GN" ? std::string("Ggen/fnt/")
+                                                                    : "Rivu/" + p.module + "/fnt/") +
+                                  "G" + p.code);
       platform::ForceDirectories(target).IgnoreFailure();  // the copy then fails, unreported
       CopiarDirectorio(p.folder, target);
     }

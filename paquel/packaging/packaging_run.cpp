@@ -121,7 +121,7 @@ void PaquelCore::CheckSources(const Program& p, TPqStringList& mensajes) {
     int r = v.ValidarConexion(f, "Cliente", mensajes, state, archivo);
     if (r != 0) TraducirNum(static_cast<int16_t>(r), nombre, state.gSlObjCone);
   }
-  const std::string base = platform::IncludeTrailingPathDelimiter(p.folder) + p.server + "/" + p.server;
+  const std::string base = platform::JoinPath(p.folder, p.server + "/" + p.server);
   v.ValidarConexion(platform::ResolveCase(base + "DmrImp.pas"), "Servidor", mensajes, state);
   if (v.ValidarConexion(platform::ResolveCase(base + "DmrImp.dfm"), "Servidor", mensajes, state) == 1)
     throw EPaquel("El Servidor tiene la conexion Abierta, Verifique...");

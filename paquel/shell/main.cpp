@@ -88,6 +88,7 @@ int RunUnattended() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::UseUtf8Text(argc, argv);
   app::ProgramEntry entry;
   entry.name = "Paquel";
   entry.print_usage = PrintUsage;

@@ -1,18 +1,25 @@
 // Runs the real Paquel executable unattended over program folders built by
 // the test, and looks at the destination tree, the archive and the report.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/dates.h"
 #include "platform/files.h"
+#include "platform/own_paths.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "testsupport/pe_file.h"
+#ifndef _WIN32
 #include "testsupport/ordinary_user.h"
+#endif
 #include "testsupport/program_fixture.h"
+#include "testsupport/program_run.h"
 #include "testsupport/temp_dir.h"
 
 namespace paquel {
@@ -22,27 +29,20 @@ using testsupport::ProgramSpec;
 using testsupport::ReadAll;
 using testsupport::TempDir;
 
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
+const std::string kPaquel = std::string("Paquel") + platform::kExecutableSuffix;
+
+using Outcome = testsupport::ProgramRun;
 
 Outcome Execute(const std::string& program, const std::vector<std::string>& args,
-            const std::string& cwd) {
-  Outcome o;
-  auto r = platform::RunCaptured(
-      program, args, cwd, [&](std::string_view b) { o.output.append(b); }, {});
-  EXPECT_TRUE(r.start.ok()) << program << ": " << r.start.message();
-  o.status = r.exit_code;
-  return o;
+                const std::string& cwd) {
+  return testsupport::RunProgram(program, args, cwd);
 }
 
 class PaquelE2E : public ::testing::Test {
  protected:
   PaquelE2E() {
     bin_ = root_.MakeDir("bin");
-    EXPECT_TRUE(platform::CopyFile(PAQUEL_BINARY, bin_ + "/Paquel").ok());
-    ::chmod((bin_ + "/Paquel").c_str(), 0755);
+    EXPECT_TRUE(platform::CopyFile(PAQUEL_BINARY, Bin(kPaquel)).ok());
     src_ = root_.MakeDir("fuentes");
     dest_ = root_.Path("Calidad");
   }
@@ -52,8 +52,9 @@ class PaquelE2E : public ::testing::Test {
     root_.Write("bin/Paquel.ini", "[CONFIG]\r\nRUTAPROG=" + rutaprog + "\r\nRUTADEST=" + dest_ +
                                       "\r\n" + switches + extra);
   }
-  Outcome Paquel() { return Execute(bin_ + "/Paquel", {"S"}, root_.path()); }
-  std::string Report() { return ReadAll(bin_ + "/Paquel.txt"); }
+  Outcome Paquel() { return Execute(Bin(kPaquel), {"S"}, root_.path()); }
+  std::string Bin(const std::string& name) const { return platform::JoinPath(bin_, name); }
+  std::string Report() { return ReadAll(Bin("Paquel.txt")); }
   bool Exists(const std::string& rel) { return platform::FileExists(dest_ + "/" + rel); }
   std::string Python(const std::string& code, const std::string& arg) {
     Outcome o = Execute("/usr/bin/python3", {"-c", code, arg}, root_.path());
@@ -126,6 +127,9 @@ TEST_F(PaquelE2E, MassModeLaysOutEveryProgramAndReportsWithPrefixes) {
   EXPECT_TRUE(run.output.find("Paquel: MRHBBBBB: error: No Existe El servidor") != std::string::npos);
 }
 
+// The archives are read back with the Linux readers (unzip, Python); on
+// Windows scripts/test-windows.sh reads them so.
+#ifndef _WIN32
 TEST_F(PaquelE2E, SingleProgramIsArchivedOnceDeletedAfterwardsAndCopiedToTheRepository) {
   ProgramSpec gn;
   gn.code = "GNABCDE";
@@ -175,6 +179,8 @@ TEST_F(PaquelE2E, SingleProgramIsArchivedOnceDeletedAfterwardsAndCopiedToTheRepo
   EXPECT_EQ(ReadAll(repo + "/Ggen/fnt/GGNABCDE/MGNABCDE/UMGNABCDE ñandú.pas"), "unit x;");
   EXPECT_TRUE(platform::FileExists(repo + "/Ggen/fnt/GGNABCDE/GGNABCDE.groupproj"));
 }
+
+#endif
 
 TEST_F(PaquelE2E, StructureErrorsReachTheReportAndTheExitStatus) {
   struct Case {
@@ -314,6 +320,9 @@ TEST_F(PaquelE2E, VersionWarningsAfterTheAssembly) {
   EXPECT_TRUE(Exists("Ggen/Bin1/CGNABCDE.sdml"));  // warnings do not stop the packaging
 }
 
+// Links, quotes and bytes that are not UTF-8 in names, other users and the
+// Linux readers: a POSIX test.
+#ifndef _WIN32
 TEST_F(PaquelE2E, HostileTreesTerminateAndWriteOnlyWhereTheyShould) {
   // Awkward names in the sources and the destination, a loop of links, and
   // the destination inside the source folder of a mass run.
@@ -361,7 +370,7 @@ TEST_F(PaquelE2E, MassFolderThatCannotBeListedFailsAndSaysWhy) {
   ::chmod(src_.c_str(), 0);
   Ini(src_, "EMPMASIVO=1\r\nINCLUWCF=0\r\n");
   root_.Write("bin/Paquel.txt", "MGNVIEJO : Se organizaron los archivos con exito\r\n");
-  ::chmod((bin_ + "/Paquel.txt").c_str(), 0666);
+  ::chmod((Bin("Paquel.txt")).c_str(), 0666);
   const std::string said = testsupport::AsOrdinaryUser([&] {
     Outcome run = Paquel();
     return std::to_string(run.status) + "|" + run.output;
@@ -374,13 +383,15 @@ TEST_F(PaquelE2E, MassFolderThatCannotBeListedFailsAndSaysWhy) {
   EXPECT_FALSE(platform::DirectoryExists(dest_));
 }
 
+#endif
+
 TEST_F(PaquelE2E, WithoutItsSettingsFileItSaysWhatItUses) {
   Outcome run = Paquel();
-  EXPECT_TRUE(run.output.starts_with("Paquel: no se encontró " + bin_ +
-                                     "/Paquel.ini; se usan los valores por omisión: ruta del "
+  EXPECT_TRUE(run.output.starts_with("Paquel: no se encontró " + Bin("Paquel.ini") +
+                                     "; se usan los valores por omisión: ruta del "
                                      "programa \"C:\\Morvel\", ruta de destino \"C:\\Morvel\"\n"))
       << run.output;
-  EXPECT_FALSE(platform::FileExists(bin_ + "/Paquel.ini"));  // only read, never made
+  EXPECT_FALSE(platform::FileExists(Bin("Paquel.ini")));  // only read, never made
 }
 
 TEST_F(PaquelE2E, HelpAndVersionNeverStartARun) {
@@ -388,16 +399,16 @@ TEST_F(PaquelE2E, HelpAndVersionNeverStartARun) {
   ProgramSpec spec;
   std::string p = testsupport::BuildProgram(src_, spec);
   Ini(p, "INCLUWCF=0\r\nVERFCONN=0\r\nDELDCOMP=1\r\n");
-  const std::string ini = ReadAll(bin_ + "/Paquel.ini");
+  const std::string ini = ReadAll(Bin("Paquel.ini"));
   for (const char* arg : {"-h", "--help", "/?", "--version"}) {
-    Outcome run = Execute(bin_ + "/Paquel", {arg}, root_.path());
+    Outcome run = Execute(Bin(kPaquel), {arg}, root_.path());
     EXPECT_EQ(run.status, 0) << arg;
     EXPECT_TRUE(run.output.starts_with(std::string(arg) == "--version" ? "Paquel 1." : "Uso: Paquel"))
         << run.output;
   }
   EXPECT_FALSE(platform::DirectoryExists(dest_));
-  EXPECT_FALSE(platform::FileExists(bin_ + "/Paquel.txt"));
-  EXPECT_EQ(ReadAll(bin_ + "/Paquel.ini"), ini);
+  EXPECT_FALSE(platform::FileExists(Bin("Paquel.txt")));
+  EXPECT_EQ(ReadAll(Bin("Paquel.ini")), ini);
 }
 
 TEST_F(PaquelE2E, RunsThatCannotStartEndWithStatusOne) {
@@ -416,21 +427,30 @@ TEST_F(PaquelE2E, RunsThatCannotStartEndWithStatusOne) {
     Outcome run = Paquel();
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
-    EXPECT_EQ(ReadAll(bin_ + "/Paquel.ini"), c.ini);  // settings are only read
+    EXPECT_EQ(ReadAll(Bin("Paquel.ini")), c.ini);  // settings are only read
     // The report tells about this run, not the one before.
     EXPECT_EQ(Report(), c.message + "\r\n");
   }
+#ifdef _WIN32
+#ifndef WITH_WINDOWS
+  // A build without windows says so.
+  Outcome window = Execute(Bin(kPaquel), {}, root_.path());
+  EXPECT_EQ(window.status, 1);
+  EXPECT_NE(window.output.find("esta versión no tiene ventana"), std::string::npos) << window.output;
+#endif
+#else
   // The window, where there is no display at all.
   std::vector<std::pair<std::string, std::string>> saved;
   for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
     if (const char* v = std::getenv(name)) saved.emplace_back(name, v);
     ::unsetenv(name);
   }
-  Outcome window = Execute(bin_ + "/Paquel", {}, root_.path());
+  Outcome window = Execute(Bin(kPaquel), {}, root_.path());
   for (const auto& [name, value] : saved) ::setenv(name.c_str(), value.c_str(), 1);
   EXPECT_EQ(window.status, 1);
   EXPECT_NE(window.output.find("no hay pantalla disponible"), std::string::npos) << window.output;
   EXPECT_EQ(std::count(window.output.begin(), window.output.end(), '\n'), 1);
+#endif
 }
 
 }  // namespace

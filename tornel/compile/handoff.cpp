@@ -3,23 +3,21 @@
 #include "app/paquel_ini.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
+#include "platform/own_paths.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
 namespace tornel {
 
 std::string DirectorioPadre(std::string_view path) {
-  std::string p = platform::ExcludeTrailingPathDelimiter(path);
-  if (!p.empty() && p[0] != platform::kPathDelim) {
-    // Relative paths are taken from the current folder, as a full path is.
-    p = platform::IncludeTrailingPathDelimiter(platform::CurrentDirectory()) + p;
-  }
+  // Relative paths are taken from the current folder, as a full path is.
+  const std::string p = platform::ExcludeTrailingPathDelimiter(platform::ExpandFileName(std::string(path)));
   return platform::IncludeTrailingPathDelimiter(platform::ExtractFileDir(p));
 }
 
 HandoffResult EjecutarEmpaquetador(const std::string& exe_dir, const std::string& pStDirectorio,
                                    const std::string& first_project) {
-  const std::string packager = exe_dir + "Paquel";
+  const std::string packager = exe_dir + "Paquel" + platform::kExecutableSuffix;
   const std::string settings = exe_dir + "Paquel.ini";
   using Outcome = HandoffResult::Outcome;
   if (!platform::FileExists(packager) || !platform::FileExists(settings))

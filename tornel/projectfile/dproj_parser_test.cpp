@@ -133,12 +133,14 @@ TEST_F(RealProject, ChangeVersionFalseDoesNothingAtAll) {
 }
 
 TEST_F(RealProject, SaveMakesAReadOnlyFileWritableAndKeepsItsPermissions) {
-  ::chmod(file_.c_str(), 0444);
+  ASSERT_EQ(TDprojParser::SetFileReadOnly(file_, true), 0);
   TDprojParser parser(file_);
   parser.SetFileVersion({24, 0, 1, 1});
   parser.ChangeVersion(true);
   EXPECT_FALSE(TDprojParser::FileIsReadOnly(file_));
+#ifndef _WIN32
   EXPECT_EQ(testsupport::ModeOf(file_), 0644u);
+#endif
   EXPECT_NE(ReadAll(file_).find("FileVersion=24.0.1.1"), std::string::npos);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 
@@ -13,8 +15,13 @@ namespace {
 
 using testsupport::TempDir;
 
+// The paths below t, spelled with "/" whatever the system.
 std::vector<std::string> Relative(const TempDir& t, std::vector<std::string> paths) {
-  for (auto& p : paths) p = p.substr(t.path().size() + 1);
+  for (auto& p : paths) {
+    p = p.substr(t.path().size() + 1);
+    for (char& c : p)
+      if (c == '\\') c = '/';
+  }
   return paths;
 }
 
@@ -42,6 +49,8 @@ TEST(FileSearch, OwnFilesFirstThenSubfoldersDepthFirst) {
   EXPECT_TRUE(TDprojParser::FileSearch(t.Path("nowhere"), "*.*", true).empty());
 }
 
+// Windows lets an ordinary user make no symbolic link.
+#ifndef _WIN32
 TEST(FileSearch, EndsOnLoopsOfLinks) {
   TempDir t;
   t.Write("src/A/CGNA.dproj", "");
@@ -49,6 +58,7 @@ TEST(FileSearch, EndsOnLoopsOfLinks) {
   auto found = Relative(t, TDprojParser::FileSearch(t.Path("src"), "*.dproj", true));
   EXPECT_EQ(found, std::vector<std::string>{"src/A/CGNA.dproj"});
 }
+#endif
 
 TEST(ReadOnlyAttribute, QueriesAndChanges) {
   TempDir t;

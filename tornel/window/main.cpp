@@ -90,6 +90,7 @@ int RunUnattended(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::UseUtf8Text(argc, argv);
   app::ProgramEntry entry;
   entry.name = "Tornel";
   entry.print_usage = PrintUsage;

@@ -1,15 +1,20 @@
 // Runs the real Tornel executable unattended on small source trees, with
 // shell scripts standing in for the build script and the packager.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstdlib>
 
 #include "platform/files.h"
 #include "platform/ini_file.h"
+#include "platform/own_paths.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "testsupport/dproj_fixture.h"
 #include "testsupport/fake_tools.h"
+#include "testsupport/program_run.h"
 #include "testsupport/temp_dir.h"
 #include "tornel/driver/tables.h"
 #include "tornel/settings/table_file.h"
@@ -22,36 +27,28 @@ using testsupport::DprojText;
 using testsupport::ReadAll;
 using testsupport::TempDir;
 
+const std::string kTornel = std::string("Tornel") + platform::kExecutableSuffix;
 constexpr const char* kIcono = "M:\\ICONOS Y LOGOS\\Nuevos Logos Morvel\\Morvel.ico";
 
-struct Outcome {
-  int status = -1;
-  std::string output;  // standard output and error
-};
+using Outcome = testsupport::ProgramRun;
 
 class TornelE2E : public ::testing::Test {
  protected:
   TornelE2E() {
     bin_ = root_.MakeDir("bin");
-    EXPECT_TRUE(platform::CopyFile(TORNEL_BINARY, bin_ + "/Tornel").ok());
-    ::chmod((bin_ + "/Tornel").c_str(), 0755);
+    EXPECT_TRUE(platform::CopyFile(TORNEL_BINARY, Bin(kTornel)).ok());
     testsupport::WriteFakeBuildScript(bin_);
   }
 
   Outcome Tornel(const std::vector<std::string>& args, const std::string& cwd = "") {
-    Outcome run;
-    auto r = platform::RunCaptured(
-        bin_ + "/Tornel", args, cwd.empty() ? root_.path() : cwd,
-        [&](std::string_view bytes) { run.output.append(bytes); }, [] {});
-    EXPECT_TRUE(r.start.ok()) << r.start.message();
-    run.status = r.exit_code;
-    return run;
+    return testsupport::RunProgram(Bin(kTornel), args, cwd.empty() ? root_.path() : cwd);
   }
 
   std::string Dproj(const std::string& rel, const DprojSpec& spec) {
     return root_.Write(rel, DprojText(spec));
   }
   std::string File(const std::string& rel) { return ReadAll(root_.Path(rel)); }
+  std::string Bin(const std::string& name) const { return platform::JoinPath(bin_, name); }
   static bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
   }
@@ -65,7 +62,7 @@ class TornelE2E : public ::testing::Test {
       props.SetText("VAL_PROP", value);
       props.Post();
     }
-    GuardarTablaXml(props, bin_ + "/Tornel_cdsProjProp.xml");
+    GuardarTablaXml(props, Bin("Tornel_cdsProjProp.xml"));
   }
 
   TempDir root_;
@@ -160,7 +157,7 @@ TEST_F(TornelE2E, FullRunWritesVersionsBuildsReportsAndHandsOver) {
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 4);
 
   // Hand-off: both keys, the rest kept, the packager started with "S".
-  platform::IniFile ini(bin_ + "/Paquel.ini");
+  platform::IniFile ini(Bin("Paquel.ini"));
   EXPECT_EQ(ini.ReadString("CONFIG", "RUTAPROG", ""), root_.Path("src"));
   std::string dest = ini.ReadString("CONFIG", "RUTADEST", "");
   EXPECT_EQ(dest, root_.Path("src/Compilado"));
@@ -182,7 +179,7 @@ TEST_F(TornelE2E, FullRunWritesVersionsBuildsReportsAndHandsOver) {
   // The settings and the table were written back at exit.
   EXPECT_TRUE(Has(File("bin/Tornel.xml"), "<INIC Name=\"VERBUILD\">99</INIC>"));
   MemTable props = MakeCdsProjProp();
-  CargarTablaXml(props, bin_ + "/Tornel_cdsProjProp.xml");
+  CargarTablaXml(props, Bin("Tornel_cdsProjProp.xml"));
   EXPECT_EQ(props.RecordCount(), 2);
 }
 
@@ -230,7 +227,7 @@ TEST_F(TornelE2E, WithoutSVersionsStayButPairPropertiesAreWritten) {
     EXPECT_EQ(ReadAll(single), single_before) << flag;
     // The individual row still shows the version it would get.
     EXPECT_TRUE(Has(run.output, "individual: MGNZZZ: versión 19.0.1.1")) << run.output;
-    EXPECT_FALSE(platform::FileExists(bin_ + "/Tornel.txt")) << File("bin/Tornel.txt");
+    EXPECT_FALSE(platform::FileExists(Bin("Tornel.txt"))) << File("bin/Tornel.txt");
   }
 }
 
@@ -242,7 +239,7 @@ TEST_F(TornelE2E, RunsThatCannotStartLeaveOneRowAndEndWithZero) {
   } cases[] = {
       {"no build script",
        [&] {
-         std::remove((bin_ + "/rsvars.bat").c_str());
+         std::remove((Bin("rsvars.bat")).c_str());
          return root_.MakeDir("src");
        },
        "El archivo Batch RSVARS.bat no fue encontrado en el directorio de la aplicación. Valide "
@@ -265,7 +262,7 @@ TEST_F(TornelE2E, RunsThatCannotStartLeaveOneRowAndEndWithZero) {
     EXPECT_TRUE(Has(run.output, c.row)) << c.name;
   }
   EXPECT_EQ(File("bin/Paquel.ini"), "[CONFIG]\n");  // nothing to hand over
-  EXPECT_FALSE(platform::FileExists(bin_ + "/paquel.start.ok()"));
+  EXPECT_FALSE(platform::FileExists(Bin("paquel.started")));
 }
 
 TEST_F(TornelE2E, BadProductVersionTouchesNothing) {
@@ -284,7 +281,7 @@ TEST_F(TornelE2E, BadProductVersionTouchesNothing) {
                               "' está fuera del rango de 0 a 65535\n");
   }
   EXPECT_EQ(File("bin/Tornel.txt"), "kept");
-  EXPECT_FALSE(platform::FileExists(bin_ + "/Tornel.xml"));
+  EXPECT_FALSE(platform::FileExists(Bin("Tornel.xml")));
   EXPECT_TRUE(testsupport::BuildsLog(bin_).empty());
   EXPECT_TRUE(Has(File("src/GN/CGNAAA/CGNAAA.dproj"), "FileVersion=18.0.5.3"));
 }
@@ -308,7 +305,7 @@ TEST_F(TornelE2E, HelpAndVersionAnswerAndTouchNothing) {
   }
   EXPECT_TRUE(Has(Tornel({"--help"}).output, "Tornel.txt "));
   EXPECT_EQ(File("bin/Tornel.txt"), "kept");
-  EXPECT_FALSE(platform::FileExists(bin_ + "/Tornel.xml"));
+  EXPECT_FALSE(platform::FileExists(Bin("Tornel.xml")));
   EXPECT_TRUE(testsupport::BuildsLog(bin_).empty());
 }
 
@@ -320,6 +317,19 @@ TEST_F(TornelE2E, ProductVersionsUpTo65535AreWrittenWhole) {
   EXPECT_TRUE(Has(ReadAll(file), "<VerInfo_MajorVer>40000<"));
 }
 
+#ifdef _WIN32
+TEST_F(TornelE2E, ABuildWithoutWindowsSaysSoAndEnds) {
+#ifdef WITH_WINDOWS
+  GTEST_SKIP() << "this build has its window";
+#endif
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"ignored"}}) {
+    Outcome run = Tornel(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Has(run.output, "esta versión no tiene ventana")) << run.output;
+  }
+  EXPECT_FALSE(platform::FileExists(Bin("Tornel.xml")));
+}
+#else
 TEST_F(TornelE2E, WindowWithoutADisplaySaysSoAndEnds) {
   // The window's mode, started where there is no display at all.
   std::vector<std::pair<std::string, std::string>> saved;
@@ -334,8 +344,9 @@ TEST_F(TornelE2E, WindowWithoutADisplaySaysSoAndEnds) {
     EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
   }
   for (const auto& [name, value] : saved) ::setenv(name.c_str(), value.c_str(), 1);
-  EXPECT_FALSE(platform::FileExists(bin_ + "/Tornel.xml"));
+  EXPECT_FALSE(platform::FileExists(Bin("Tornel.xml")));
 }
+#endif
 
 TEST_F(TornelE2E, ServerOnlyTreeIsHandedOverFromItsFirstServer) {
   Dproj("src/RH/MRHAAA/MRHAAA.dproj", Version("19.0.1.1"));
@@ -343,8 +354,8 @@ TEST_F(TornelE2E, ServerOnlyTreeIsHandedOverFromItsFirstServer) {
   root_.Write("bin/Paquel.ini", "[CONFIG]\nRUTADEST=viejo\n");
   Outcome run = Tornel({root_.Path("src"), "19"});
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_FALSE(platform::FileExists(bin_ + "/Tornel.txt"));
-  EXPECT_EQ(platform::IniFile(bin_ + "/Paquel.ini").ReadString("CONFIG", "RUTADEST", ""),
+  EXPECT_FALSE(platform::FileExists(Bin("Tornel.txt")));
+  EXPECT_EQ(platform::IniFile(Bin("Paquel.ini")).ReadString("CONFIG", "RUTADEST", ""),
             root_.Path("src/Compilado"));
   EXPECT_EQ(testsupport::WaitForPackager(bin_), "S\n");
 }
@@ -357,22 +368,25 @@ TEST_F(TornelE2E, RelativeFolderResolvesForEveryBuild) {
   Outcome run = Tornel({"src", "19", "S"}, root_.path());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(testsupport::BuildsLog(bin_).size(), 4u);
-  EXPECT_FALSE(platform::FileExists(bin_ + "/Tornel.txt")) << File("bin/Tornel.txt");
+  EXPECT_FALSE(platform::FileExists(Bin("Tornel.txt"))) << File("bin/Tornel.txt");
 }
 
+// A file that is no program: only POSIX marks programs apart.
+#ifndef _WIN32
 TEST_F(TornelE2E, BuildScriptThatCannotRunIsAnErrorRow) {
   Dproj("src/RH/MRHAAA/MRHAAA.dproj", Version("19.0.1.1"));
-  ::chmod((bin_ + "/rsvars.bat").c_str(), 0644);
+  ::chmod((Bin("rsvars.bat")).c_str(), 0644);
   Outcome run = Tornel({root_.Path("src"), "19"});
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(File("bin/Tornel.txt"), "MRHAAA  No realizó compilación: Permission denied\n");
 }
+#endif
 
 TEST_F(TornelE2E, UnwritablePackagerSettingsEndTheRunWithStatusOne) {
   Dproj("src/GN/CGNAAA/CGNAAA.dproj", Version("19.0.1.1"));  // without its server
   testsupport::WriteFakePackager(bin_);
   std::string ini = root_.Write("bin/Paquel.ini", "[CONFIG]\n");
-  ::chmod(ini.c_str(), 0444);
+  ASSERT_TRUE(platform::SetFileAttributeReadOnly(ini).ok());
   Outcome run = Tornel({root_.Path("src"), "19"});
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_TRUE(Has(run.output, "Tornel: error: Cannot create file \"" + ini)) << run.output;

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The Windows build under test: cross-builds it (scripts/build-windows.sh),
+# runs its test suite under Wine, then one end-to-end run as users make it:
+# Tornel.exe over a copy of the sample tree in a folder whose name has
+# accents and blanks, building each project through the batch file
+# rsvars.bat in Wine's cmd.exe, handing the tree to Paquel.exe; then checks
+# the project files, the reports and the release archives from outside.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${BUILD_DIR:-$ROOT/build/windows}"
+RUN="${RUN_DIR:-$ROOT/build/windows-e2e}"
+SUDO=(); [[ $(id -u) -ne 0 ]] && SUDO=(sudo)
+
+missing=()
+for pkg in python3 unzip; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  "${SUDO[@]}" apt-get update -qq
+  "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+BUILD_DIR="$BUILD" "$ROOT/scripts/build-windows.sh"
+
+# Wine takes the arguments' bytes in the locale's character set.
+export LC_ALL=C.UTF-8
+# One prefix for the suite and the run, made once before either starts.
+export WINEPREFIX="${WINEPREFIX:-${TMPDIR:-/tmp}/tornel-wine}"
+WINE=("$ROOT/scripts/wine-run.sh")
+"${WINE[@]}" cmd.exe /c ver >/dev/null
+
+echo "== The test suite under Wine"
+(cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" --timeout 300)
+
+echo
+echo "== End to end"
+YEAR="$(date +%y)"
+NEXT=$((10#$YEAR + 1))
+rm -rf "$RUN"
+HOME_DIR="$RUN/Versión $NEXT ñandú"
+BIN="$HOME_DIR/Herramientas"
+TREE="$HOME_DIR/fuentes"
+mkdir -p "$BIN"
+cp "$BUILD/bin/Tornel.exe" "$BUILD/bin/Paquel.exe" "$BUILD/bin/simcomp.exe" "$BIN/"
+cp "$ROOT/examples/toolchain/windows/rsvars.bat" "$ROOT/examples/Paquel.ini" "$BIN/"
+cp -r "$ROOT/examples/fuentes" "$TREE"
+windows_path() { local p="${1//\//\\}"; echo "Z:$p"; }
+# The services' libraries come from their own toolchain.
+for service in "$TREE"/*/M*/M*Service; do
+  name="$(basename "$service" Service)"
+  for part in BD WCF; do
+    "${WINE[@]}" "$BUILD/bin/mkpe.exe" \
+      "$(windows_path "$service/$name$part/bin/Release/$name$part.dll")" "$NEXT.0.1.1"
+  done
+done
+cp -r "$TREE" "$RUN/before"
+# A project file that is read-only, as a checkout may leave it.
+chmod a-w "$TREE/GNPLANI/CGNPLANI/CGNPLANI.dproj"
+
+status=0
+"${WINE[@]}" "$BIN/Tornel.exe" "$(windows_path "$TREE")" "$NEXT" S > "$RUN/tornel.log" 2>&1 || status=$?
+# The packager runs on its own; its report appears when it ends.
+for _ in $(seq 1 600); do
+  [[ -f "$BIN/Paquel.txt" ]] && break
+  sleep 0.1
+done
+sleep 0.5
+tr -d '\r' < "$RUN/tornel.log"
+echo "Tornel.exe ended with status $status"
+[[ $status -eq 0 ]] || { echo "FAILED: Tornel.exe ended with status $status" >&2; exit 1; }
+
+python3 - "$RUN/before" "$TREE" "$BIN" "$NEXT" <<'PY'
+import difflib, os, re, subprocess, sys
+
+before, tree, bin_dir, year = sys.argv[1:5]
+failures = []
+def check(ok, what):
+    print(("ok      " if ok else "FAILED  ") + what)
+    if not ok:
+        failures.append(what)
+
+# Each project file: the new version, every other line byte for byte.
+versioned = re.compile(r"Version|VerInfo_(MajorVer|MinorVer|Release|Build)")
+def lines(data):  # each line with its own end, bytes kept as they are
+    return re.findall(r"[^\n]*\n|[^\n]+$", data.decode("latin-1"))
+for program in sorted(os.listdir(tree)):
+    for side in ("C", "M"):
+        rel = os.path.join(program, side + program, side + program + ".dproj")
+        old_path, new_path = os.path.join(before, rel), os.path.join(tree, rel)
+        if not os.path.exists(old_path):
+            continue
+        old, new = open(old_path, "rb").read(), open(new_path, "rb").read()
+        changed = [l for l in difflib.ndiff(lines(old), lines(new)) if l[:2] in ("- ", "+ ")]
+        strays = [l for l in changed if not versioned.search(l)]
+        file_version = re.search(rb"FileVersion=([0-9.]+)", new)
+        check(file_version is not None and file_version.group(1).startswith(year.encode() + b"."),
+              f"{rel}: FileVersion {file_version.group(1).decode() if file_version else '-'}")
+        check(not strays, f"{rel}: only version lines changed ({len(changed) // 2} of them)")
+        check(old.startswith(b"\xef\xbb\xbf") == new.startswith(b"\xef\xbb\xbf")
+              and old.count(b"\r\n") == new.count(b"\r\n"), f"{rel}: BOM and CR LF kept")
+read_only = os.path.join(tree, "GNPLANI", "CGNPLANI", "CGNPLANI.dproj")
+check(os.stat(read_only).st_mode & 0o222 != 0, "the read-only project file was made writable and written")
+
+report = open(os.path.join(bin_dir, "Tornel.txt"), "rb").read().decode("utf-8")
+unit = os.path.join(tree, "ARVACAC", "CARVACAC", "UARVACAC.pas")
+windows_unit = "Z:" + unit.replace("/", "\\")
+check(report.startswith("CARVACAC  No realizó compilación: " + windows_unit +
+                        "(24): error E2003: Undeclared identifier: 'FALLA'"),
+      "Tornel.txt: the error row names the unit, accents included")
+print("        " + report.strip())
+
+paquel = open(os.path.join(bin_dir, "Paquel.txt"), "rb").read()
+check(paquel == b"MARVACAC : No Existe la Sdml \r\n"
+                b"MGNPLANI : Se organizaron los archivos con exito\r\n"
+                b"MGNREPOR : Se organizaron los archivos con exito\r\n"
+                b"MRHASIST : Se organizaron los archivos con exito\r\n", "Paquel.txt")
+
+archives = sorted(f for f in os.listdir(os.path.join(tree, "Compilado")) if f.endswith(".zip"))
+check(len(archives) == 3, f"three release archives: {', '.join(archives)}")
+for name in archives:
+    path = os.path.join(tree, "Compilado", name)
+    test = subprocess.run(["unzip", "-t", "-qq", path], capture_output=True, text=True)
+    entries = subprocess.run(["unzip", "-Z1", path], capture_output=True, text=True).stdout.split()
+    check(test.returncode == 0 and entries, f"{name}: unzip -t passes, {len(entries)} entries")
+    for entry in entries:
+        print("          " + entry)
+
+if failures:
+    sys.exit(f"{len(failures)} checks failed")
+PY
+echo
+echo "Windows executables:"
+for exe in Tornel.exe Paquel.exe; do
+  echo "  $exe: $(stat -c %s "$BUILD/bin/$exe") bytes; needs $(x86_64-w64-mingw32-objdump -p "$BUILD/bin/$exe" |
+    sed -n 's/^\tDLL Name: //p' | sort | paste -sd ' ')"
+done
+echo "Windows tests and end-to-end run passed."
