@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -12,8 +13,10 @@
 
 namespace platform::fs {
 
-// A folder's entries in the order the disk gives them.
-Status ReadEntries(const std::string& dir, std::vector<DirEntry>& out);
+// A folder's subfolders and those of its files whose names match file_mask
+// ("*" for all), in the order the disk gives them; Windows asks its own
+// search for the mask.
+Status ReadEntries(const std::string& dir, std::string_view file_mask, std::vector<DirEntry>& out);
 
 Status MakeDirectory(const std::string& path);
 // Sets a file's permission bits where the system keeps them (POSIX).

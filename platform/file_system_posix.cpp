@@ -98,7 +98,8 @@ Status RenameFile(const std::string& from, const std::string& to) {
 
 namespace fs {
 
-Status ReadEntries(const std::string& dir, std::vector<DirEntry>& out) {
+Status ReadEntries(const std::string& dir, std::string_view file_mask, std::vector<DirEntry>& out) {
+  const bool every_file = file_mask == "*";
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
   if (!d) return Status::FromSystem(errno);
   const std::string base = IncludeTrailingPathDelimiter(dir);
@@ -113,6 +114,7 @@ Status ReadEntries(const std::string& dir, std::vector<DirEntry>& out) {
     } else {
       is_dir = false;
     }
+    if (!is_dir && !every_file && !MatchesMask(name, file_mask)) continue;
     out.push_back({std::move(name), is_dir});
   }
   return {};

@@ -1,4 +1,6 @@
 // The file-system calls on Windows, through the wide (UTF-16) API.
+#include <functional>
+
 #include "platform/windows_api.h"
 
 #include "platform/file_system.h"
@@ -84,21 +86,40 @@ Status RenameFile(const std::string& from, const std::string& to) {
 
 namespace fs {
 
-Status ReadEntries(const std::string& dir, std::vector<DirEntry>& out) {
+namespace {
+
+// One search of the folder with the pattern; keep says which of its results
+// are wanted.
+Status Search(const std::string& dir, std::string_view pattern, FINDEX_SEARCH_OPS what,
+              const std::function<bool(const DirEntry&)>& keep, std::vector<DirEntry>& out) {
   WIN32_FIND_DATAW data;
-  HANDLE h = FindFirstFileExW(Widen(JoinPath(dir, "*")).c_str(), FindExInfoBasic, &data,
-                              FindExSearchNameMatch, nullptr, 0);
+  HANDLE h = FindFirstFileExW(Widen(JoinPath(dir, std::string(pattern))).c_str(), FindExInfoBasic, &data, what,
+                              nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     return err == ERROR_FILE_NOT_FOUND ? Status() : Status::FromSystem(static_cast<int>(err));
   }
   do {
-    std::string name = Narrow(data.cFileName);
-    if (name == "." || name == "..") continue;
-    out.push_back({std::move(name), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    DirEntry entry{Narrow(data.cFileName), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+    if (entry.name == "." || entry.name == ".." || !keep(entry)) continue;
+    out.push_back(std::move(entry));
   } while (FindNextFileW(h, &data));
   FindClose(h);
   return {};
+}
+
+}  // namespace
+
+Status ReadEntries(const std::string& dir, std::string_view file_mask, std::vector<DirEntry>& out) {
+  if (file_mask == "*") return Search(dir, "*", FindExSearchNameMatch, [](const DirEntry&) { return true; }, out);
+  // The system matches a mask against the short 8.3 names too, so "*.dpr"
+  // would find "X.dproj" by its short name "X~1.DPR"; only the names users
+  // see count.
+  Status files = Search(
+      dir, file_mask, FindExSearchNameMatch,
+      [&](const DirEntry& e) { return !e.is_dir && MatchesMask(e.name, file_mask); }, out);
+  if (!files.ok()) return files;
+  return Search(dir, "*", FindExSearchLimitToDirectories, [](const DirEntry& e) { return e.is_dir; }, out);
 }
 
 Status MakeDirectory(const std::string& path) { return FromCall(CreateDirectoryW(Widen(path).c_str(), nullptr)); }

@@ -62,9 +62,11 @@ bool MatchesMask(std::string_view name, std::string_view mask) {
 
 std::vector<DirEntry> ListDirectory(const std::string& dir) { return ReadDirectory(dir).entries; }
 
-DirListing ReadDirectory(const std::string& dir) {
+DirListing ReadDirectory(const std::string& dir) { return SearchDirectory(dir, "*"); }
+
+DirListing SearchDirectory(const std::string& dir, std::string_view file_mask) {
   DirListing listing;
-  listing.status = fs::ReadEntries(dir, listing.entries);
+  listing.status = fs::ReadEntries(dir, file_mask, listing.entries);
   if (!listing.status.ok()) listing.entries.clear();
   SortLikeTheUsersFileSystem(listing.entries);
   return listing;

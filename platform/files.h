@@ -37,6 +37,9 @@ struct DirListing {
   Status status;  // why the folder could not be listed
 };
 [[nodiscard]] DirListing ReadDirectory(const std::string& dir);
+// The subfolders and only the files whose names match file_mask, in the same
+// order; on Windows through the system's own search.
+[[nodiscard]] DirListing SearchDirectory(const std::string& dir, std::string_view file_mask);
 
 // Identity of a folder, to stop a recursive walk from entering a loop of
 // links. Empty when the folder cannot be examined.

@@ -16,9 +16,9 @@ void Search(const std::string& path, std::string_view mask, bool recursive, Visi
   const std::string dir = IncludeTrailingPathDelimiter(path);
   auto id = DirectoryIdentity(dir);
   if (!id || !visited.insert(*id).second) return;
-  const auto entries = ListDirectory(dir);
+  const auto entries = SearchDirectory(dir, mask).entries;
   for (const auto& e : entries)
-    if (!e.is_dir && MatchesMask(e.name, mask)) out.push_back(dir + e.name);
+    if (!e.is_dir) out.push_back(dir + e.name);
   if (!recursive) return;
   for (const auto& e : entries)
     if (e.is_dir) Search(dir + e.name, mask, true, visited, out);

@@ -49,6 +49,20 @@ TEST(FileSearch, OwnFilesFirstThenSubfoldersDepthFirst) {
   EXPECT_TRUE(TDprojParser::FileSearch(t.Path("nowhere"), "*.*", true).empty());
 }
 
+// Only the names users see match: Windows' own search would also match the
+// short 8.3 names, where "CGNA~1.DPR" stands for "CGNA.dproj".
+TEST(FileSearch, MasksMatchTheLongNamesOnly) {
+  TempDir t;
+  t.Write("src/CGNA/CGNA.dproj", "");
+  t.Write("src/CGNA/CGNA.dpr", "");
+  t.Write("src/CGNA/Unidad larga.pasado", "");
+  t.Write("src/CGNA/UNO.PAS", "");
+  EXPECT_EQ(Relative(t, TDprojParser::FileSearch(t.Path("src"), "*.dpr", true)),
+            std::vector<std::string>{"src/CGNA/CGNA.dpr"});
+  EXPECT_EQ(Relative(t, TDprojParser::FileSearch(t.Path("src"), "*.pas", true)),
+            std::vector<std::string>{"src/CGNA/UNO.PAS"});
+}
+
 // Windows lets an ordinary user make no symbolic link.
 #ifndef _WIN32
 TEST(FileSearch, EndsOnLoopsOfLinks) {
