@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/process_capture_test_support.h"
 #include "testsupport/temp_dir.h"
 
 namespace platform {
@@ -27,21 +28,6 @@ std::string Executable(const TempDir& t, std::string_view name, std::string_view
 
 std::string Script(const TempDir& t, std::string_view name, std::string_view body) {
   return Executable(t, name, "#!/bin/sh\n" + std::string(body));
-}
-
-struct Captured {
-  CaptureResult result;
-  std::string output;
-  int pumps = 0;
-};
-
-Captured Capture(const std::string& program, const std::vector<std::string>& args = {},
-                 const std::string& working_dir = "") {
-  Captured c;
-  c.result = RunCaptured(
-      program, args, working_dir, [&](std::string_view bytes) { c.output.append(bytes); },
-      [&] { ++c.pumps; });
-  return c;
 }
 
 int OpenDescriptors() {

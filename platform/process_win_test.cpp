@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/process_capture_test_support.h"
 #include "platform/process.h"
 #include "testsupport/temp_dir.h"
 
@@ -14,21 +15,6 @@ namespace platform {
 namespace {
 
 using testsupport::TempDir;
-
-struct Captured {
-  CaptureResult result;
-  std::string output;
-  int pumps = 0;
-};
-
-Captured Capture(const std::string& program, const std::vector<std::string>& args,
-                 const std::string& working_dir = "") {
-  Captured c;
-  c.result = RunCaptured(
-      program, args, working_dir, [&](std::string_view bytes) { c.output.append(bytes); },
-      [&] { ++c.pumps; });
-  return c;
-}
 
 TEST(RunCaptured, BatchFileInAFolderWithBlanksGetsItsArgumentsAndFolder) {
   TempDir t;
