@@ -74,4 +74,27 @@ class FileReplacement {
   std::unique_ptr<Impl> impl_;
 };
 
+// A file written from its start, piece after piece, and readable by others
+// while it grows (a log a job may follow). Not crash-safe: what was written
+// before a failure stays.
+class OutputFile {
+ public:
+  // Null, with why, when path cannot be created (an existing file is
+  // emptied).
+  static std::unique_ptr<OutputFile> Create(const std::string& path, Status& why);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Appends bytes; a failure (a full disk) is answered, not thrown, and the
+  // file takes no further writes.
+  Status Append(std::string_view bytes);
+  const std::string& path() const;
+
+ private:
+  struct Impl;
+  explicit OutputFile(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
 }  // namespace platform

@@ -178,4 +178,43 @@ void FileReplacement::Commit() {
   r.committed = true;
 }
 
+struct OutputFile::Impl {
+  int fd = -1;
+  std::string path;
+  Status failed;
+  ~Impl() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+OutputFile::OutputFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+OutputFile::~OutputFile() = default;
+
+std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, Status& why) {
+  auto impl = std::make_unique<Impl>();
+  impl->path = path;
+  impl->fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (impl->fd < 0) {
+    why = Status::FromSystem(errno);
+    return nullptr;
+  }
+  return std::unique_ptr<OutputFile>(new OutputFile(std::move(impl)));
+}
+
+Status OutputFile::Append(std::string_view bytes) {
+  Impl& f = *impl_;
+  while (f.failed.ok() && !bytes.empty()) {
+    const ssize_t put = ::write(f.fd, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      f.failed = Status::FromSystem(errno);
+      break;
+    }
+    bytes.remove_prefix(static_cast<size_t>(put));
+  }
+  return f.failed;
+}
+
+const std::string& OutputFile::path() const { return impl_->path; }
+
 }  // namespace platform

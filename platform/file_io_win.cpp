@@ -206,4 +206,46 @@ void FileReplacement::Commit() {
   r.committed = true;
 }
 
+struct OutputFile::Impl {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  std::string path;
+  Status failed;
+  ~Impl() {
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  }
+};
+
+OutputFile::OutputFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+OutputFile::~OutputFile() = default;
+
+std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, Status& why) {
+  auto impl = std::make_unique<Impl>();
+  impl->path = path;
+  // Others may read it, and delete or rename it, while it grows.
+  impl->handle = CreateFileW(Widen(path).c_str(), GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (impl->handle == INVALID_HANDLE_VALUE) {
+    why = Status::FromSystem(static_cast<int>(GetLastError()));
+    return nullptr;
+  }
+  return std::unique_ptr<OutputFile>(new OutputFile(std::move(impl)));
+}
+
+Status OutputFile::Append(std::string_view bytes) {
+  Impl& f = *impl_;
+  while (f.failed.ok() && !bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
+    DWORD put = 0;
+    if (!WriteFile(f.handle, bytes.data(), chunk, &put, nullptr)) {
+      f.failed = Status::FromSystem(static_cast<int>(GetLastError()));
+      break;
+    }
+    bytes.remove_prefix(put);
+  }
+  return f.failed;
+}
+
+const std::string& OutputFile::path() const { return impl_->path; }
+
 }  // namespace platform

@@ -1,27 +1,30 @@
 #include "tornel/compile/build_step.h"
 
 #include "platform/paths.h"
-#include "tornel/compile/error_detection.h"
 
 namespace tornel {
 
+std::string BuildScript(const BuildTools& tools) { return tools.gStCompilador + "rsvars.bat"; }
+
+std::vector<std::string> BuildArguments(const std::string& dproj_path) {
+  return {"Release", platform::ExtractFileName(dproj_path)};
+}
+
 void ValidarErroresCompilacion(ErrorTable& errors, const std::string& program_name,
-                               const std::string& log_text) {
-  if (auto line = FindErrorLine(log_text))
-    errors.AgregarError(program_name, "No realizó compilación: " + *line);
+                               const platform::Status& start,
+                               const std::optional<std::string>& error_line) {
+  if (!start.ok())
+    errors.AgregarError(program_name, "No realizó compilación: " + start.message());
+  else if (error_line)
+    errors.AgregarError(program_name, "No realizó compilación: " + *error_line);
 }
 
 void CompilarProyecto(const BuildTools& tools, const std::string& dproj_path,
                       const std::string& program_name) {
-  const platform::CaptureResult result =
-      EjecutarComando(tools.gStCompilador + "rsvars.bat",
-                      {"Release", platform::ExtractFileName(dproj_path)},
-                      platform::ExtractFilePath(dproj_path), *tools.log, tools.pump);
-  if (!result.start.ok()) {
-    tools.errors->AgregarError(program_name, "No realizó compilación: " + result.start.message());
-    return;
-  }
-  ValidarErroresCompilacion(*tools.errors, program_name, tools.log->Text());
+  const CommandRun run = EjecutarComando(BuildScript(tools), BuildArguments(dproj_path),
+                                         platform::ExtractFilePath(dproj_path), *tools.log, tools.pump,
+                                         dproj_path);
+  ValidarErroresCompilacion(*tools.errors, program_name, run.start, run.error_line);
   if (tools.pump) tools.pump();
 }
 

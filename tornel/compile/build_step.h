@@ -5,8 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "platform/status.h"
 #include "tornel/compile/error_report.h"
 #include "tornel/compile/output_capture.h"
 
@@ -22,13 +24,18 @@ struct BuildTools {
   std::function<void()> pump;
 };
 
-// Adds the error row "No realizó compilación: <line>" under program_name
-// when the output holds an error line.
-void ValidarErroresCompilacion(ErrorTable& errors, const std::string& program_name,
-                               const std::string& log_text);
+// The build script and its arguments for a project file.
+std::string BuildScript(const BuildTools& tools);
+std::vector<std::string> BuildArguments(const std::string& dproj_path);
 
-// Builds dproj_path and judges it, errors reported under program_name. A
-// script that cannot start is an error row with the system's reason. The
+// Judges a build under program_name: a script that could not start is an
+// error row with the system's reason; an error line in the output adds the
+// row "No realizó compilación: <line>".
+void ValidarErroresCompilacion(ErrorTable& errors, const std::string& program_name,
+                               const platform::Status& start,
+                               const std::optional<std::string>& error_line);
+
+// Builds dproj_path and judges it, errors reported under program_name. The
 // pump runs once more at the end, so a window shows this build's output
 // before the next build clears the log.
 void CompilarProyecto(const BuildTools& tools, const std::string& dproj_path,

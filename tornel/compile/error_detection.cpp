@@ -1,5 +1,7 @@
 #include "tornel/compile/error_detection.h"
 
+#include <algorithm>
+
 #include "platform/regex.h"
 #include "platform/strings.h"
 #include "platform/text.h"
@@ -20,6 +22,8 @@ size_t LineBreakAt(std::string_view text, size_t i) {
   return 0;
 }
 
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 // True when a line break ends right before text[pos].
 bool LineEndsBefore(std::string_view text, size_t pos) {
   for (size_t len = 1; len <= 3 && len <= pos; ++len)
@@ -30,7 +34,6 @@ bool LineEndsBefore(std::string_view text, size_t pos) {
 }  // namespace
 
 std::optional<std::string> FindErrorLine(std::string_view output) {
-  static const platform::Regex kWord("(?<=\\s)error(?=\\s)", platform::Regex::kNone);
   // The compile log is UTF-8 already; only other text is converted (a copy).
   std::string converted;
   std::string_view text = output;
@@ -38,13 +41,55 @@ std::optional<std::string> FindErrorLine(std::string_view output) {
     converted = platform::Windows1252ToUtf8(output);
     text = converted;
   }
-  auto match = kWord.Find(text);
-  if (!match) return std::nullopt;
+  ErrorLineScanner scanner;
+  scanner.Feed(text);
+  scanner.Finish();
+  return scanner.Found();
+}
+
+void ErrorLineScanner::Scan(std::string_view text) {
+  static const platform::Regex kWord("(?<=\\s)error(?=\\s)", platform::Regex::kNone);
+  // The context gives the look-behind and the line start what came before.
+  const std::string subject = context_ + std::string(text);
+  const size_t from = context_.size();
+  auto match = kWord.Find(subject, from);
+  // At most 3 bytes, from a character's first byte on.
+  size_t keep_from = subject.size() - std::min<size_t>(3, subject.size());
+  while (keep_from < subject.size() && IsContinuationByte(subject[keep_from])) ++keep_from;
+  context_ = subject.substr(keep_from);
+  if (!match) return;
   size_t begin = match->start;
-  while (begin > 0 && !LineEndsBefore(text, begin)) --begin;
+  while (begin > from && !LineEndsBefore(subject, begin)) --begin;
   size_t end = match->start;
-  while (end < text.size() && LineBreakAt(text, end) == 0) ++end;
-  return std::string(text.substr(begin, end - begin));
+  while (end < subject.size() && LineBreakAt(subject, end) == 0) ++end;
+  found_ = subject.substr(begin, end - begin);
+}
+
+void ErrorLineScanner::Feed(std::string_view text) {
+  if (found_) return;
+  pending_.append(text);
+  // Whole lines are judged at once: every look around the word stays inside
+  // them or their context. A line ends here at LF, the break that ends the
+  // other breaks' lines too (CR LF).
+  size_t cut = pending_.rfind('\n');
+  if (cut == std::string::npos && pending_.size() > kLongestLine) {
+    // A line without LF: cut after its last other break, or else keep back
+    // only what the word and its look-ahead need.
+    cut = pending_.find_last_of("\r\v\f");
+    if (cut == std::string::npos) {
+      cut = pending_.size() - 8;
+      while (cut > 0 && IsContinuationByte(pending_[cut + 1])) --cut;
+    }
+  }
+  if (cut == std::string::npos) return;
+  Scan(std::string_view(pending_).substr(0, cut + 1));
+  pending_.erase(0, cut + 1);
+  if (found_) pending_.clear();
+}
+
+void ErrorLineScanner::Finish() {
+  if (!found_ && !pending_.empty()) Scan(pending_);
+  pending_.clear();
 }
 
 }  // namespace tornel

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "platform/strings.h"
+
 namespace tornel {
 namespace {
 
-TEST(FindErrorLine, TheLowercaseWordBetweenWhitespaceMarksTheFirstLine) {
-  struct Case {
-    std::string output;
-    std::optional<std::string> want;
-  } cases[] = {
+struct Case {
+  std::string output;
+  std::optional<std::string> want;
+};
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
       {"Compilando...\r\nUGNABC.pas(12): error E2003: Undeclared identifier: 'X'\r\nfin\r\n",
        "UGNABC.pas(12): error E2003: Undeclared identifier: 'X'"},
       {"a error one\nb error two\nc error three\n", "a error one"},
@@ -24,8 +30,42 @@ TEST(FindErrorLine, TheLowercaseWordBetweenWhitespaceMarksTheFirstLine) {
       {"no es error: real", std::nullopt},
       {"", std::nullopt},
       {"Versi\xF3n error de compilaci\xF3n\n", "Versión error de compilación"},
+      {"a\xE2\x82\xAC\nerror x\xC3\xB3\n", "error xó"},
+      {"a\xE2\x80\xA8 error y\n", " error y"},  // the line starts after LS
+      {"\xE2\x80\xA8" "error\n", std::nullopt},   // LS is no whitespace before the word
   };
-  for (const auto& c : cases) EXPECT_EQ(FindErrorLine(c.output), c.want) << c.output;
+  return cases;
+}
+
+TEST(FindErrorLine, TheLowercaseWordBetweenWhitespaceMarksTheFirstLine) {
+  for (const auto& c : Cases()) EXPECT_EQ(FindErrorLine(c.output), c.want) << c.output;
+}
+
+// Output arrives in reads of any size: the judgment is the same whatever
+// the pieces.
+TEST(ErrorLineScanner, PiecesGiveTheSameLineAsTheWholeOutput) {
+  for (const auto& c : Cases()) {
+    if (!platform::IsValidUtf8(c.output)) continue;  // decoded output is UTF-8
+    for (size_t piece : {1, 2, 3, 5, 64}) {
+      ErrorLineScanner scanner;
+      for (size_t at = 0; at < c.output.size(); at += piece) scanner.Feed(c.output.substr(at, piece));
+      scanner.Finish();
+      EXPECT_EQ(scanner.Found(), c.want) << c.output << " in pieces of " << piece;
+    }
+  }
+}
+
+// A line with no line break at all, longer than what is held, is judged in
+// parts; the word is still found at the end.
+TEST(ErrorLineScanner, AnEndlessLineIsJudgedInParts) {
+  ErrorLineScanner scanner;
+  const std::string block(64 * 1024, 'x');
+  for (size_t sent = 0; sent < 3 * ErrorLineScanner::kLongestLine; sent += block.size()) scanner.Feed(block);
+  scanner.Feed(" error E1\n");
+  scanner.Finish();
+  ASSERT_TRUE(scanner.Found());
+  EXPECT_TRUE(scanner.Found()->ends_with("xxx error E1"));
+  EXPECT_LE(scanner.Found()->size(), ErrorLineScanner::kLongestLine + block.size());
 }
 
 TEST(FindErrorLine, LongOutputsAndLinesAreScannedWhole) {

@@ -1,14 +1,18 @@
-// Runs the build script as a hidden child and keeps what it writes in the
-// compile log. The log holds the output of the last command only, exactly as
-// the child wrote it (decoded to UTF-8; 0 bytes dropped), so that the error
-// scan sees every line whole.
+// Runs the build script as a hidden child and keeps what it writes. The
+// compile log shows the output of the last command (decoded to UTF-8; 0
+// bytes dropped), as much of it as memory should hold; the run's whole log,
+// every command's output after a line naming it, goes to a file beside the
+// program. The error scan reads each command's whole output as it arrives.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/process.h"
 
 namespace tornel {
@@ -17,23 +21,50 @@ namespace tornel {
 // on_change: cleared (empty text) or text appended.
 class CompileLog {
  public:
+  // What memory (and a window) keeps of one command's output: its last
+  // kTailLimit bytes at least, from a line's start where one is near.
+  static constexpr size_t kTailLimit = 1 << 20;
+
+  CompileLog();
+  ~CompileLog();
+
+  // A new command's output follows.
   void Clear();
   void Append(std::string_view text);
+  // The command's output, whole up to kTailLimit bytes, else its tail.
   const std::string& Text() const { return text_; }
+
+  // The run's log file, replaced; without one only memory keeps the log.
+  platform::Status OpenFile(const std::string& path);
+  void CloseFile();
+  const std::string& FilePath() const;
+  // Why the file stopped taking the log, if it did.
+  const platform::Status& FileStatus() const { return file_status_; }
+  // A line in the file only, before a command's output.
+  void Section(std::string_view title);
 
   std::function<void(bool cleared, std::string_view appended)> on_change;
 
  private:
+  void ToFile(std::string_view text);
+
   std::string text_;
+  std::unique_ptr<platform::OutputFile> file_;
+  platform::Status file_status_;
+  bool file_at_line_start_ = true;
+};
+
+// What a command left: whether it started (and why not), its exit code, and
+// the first error line of its whole output.
+struct CommandRun : platform::CaptureResult {
+  std::optional<std::string> error_line;
 };
 
 // Clears the log, runs command with args in working_dir (standard input the
-// null device, output and errors into the log), calling pump at least every
-// 100 ms until the child ends. The result says whether it started and, if
-// not, why.
-platform::CaptureResult EjecutarComando(const std::string& command,
-                                        const std::vector<std::string>& args,
-                                        const std::string& working_dir, CompileLog& log,
-                                        const std::function<void()>& pump);
+// null device, output and errors into the log and its file under title),
+// calling pump at least every 100 ms until the child ends.
+CommandRun EjecutarComando(const std::string& command, const std::vector<std::string>& args,
+                           const std::string& working_dir, CompileLog& log,
+                           const std::function<void()>& pump, std::string_view title = {});
 
 }  // namespace tornel

@@ -9,6 +9,7 @@
 namespace tornel {
 namespace {
 
+using testsupport::ReadAll;
 using testsupport::TempDir;
 
 std::string Script(const TempDir& t, const std::string& name, const std::string& body) {
@@ -42,6 +43,27 @@ TEST(EjecutarComando, TheLogHoldsTheLastCommandsOutputExactly) {
   EXPECT_EQ(seen, want);
   EXPECT_EQ(clears, 1);
   EXPECT_EQ(platform::CurrentDirectory().find("proj dir"), std::string::npos);
+}
+
+// A build that prints far more than memory keeps: the error line near its
+// start is still found, memory holds the tail, the file holds everything.
+TEST(EjecutarComando, AHugeOutputIsJudgedWholeAndKeptInTheFileOnly) {
+  TempDir t;
+  std::string script = Script(t, "rsvars.bat",
+                              "echo 'U.pas(3): error E2029: falta'\n"
+                              "head -c 8000000 /dev/zero | tr '\\0' 'a' | fold -w 99\n");
+  CompileLog log;
+  ASSERT_TRUE(log.OpenFile(t.Path("Tornel.log")).ok());
+  CommandRun r = EjecutarComando(script, {"Release", "X.dproj"}, t.path(), log, {}, "X.dproj");
+  ASSERT_TRUE(r.start.ok());
+  EXPECT_EQ(r.error_line, "U.pas(3): error E2029: falta");
+  EXPECT_LE(log.Text().size(), 2 * CompileLog::kTailLimit);
+  EXPECT_TRUE(log.Text().starts_with(std::string(99, 'a') + "\n"));
+  log.CloseFile();
+  const std::string file = ReadAll(t.Path("Tornel.log"));
+  EXPECT_TRUE(file.starts_with("==== X.dproj\nU.pas(3): error E2029: falta\n"));
+  EXPECT_EQ(file.size(), std::string("==== X.dproj\nU.pas(3): error E2029: falta\n").size() + 8000000 +
+                             8000000 / 99);  // fold breaks after each whole line
 }
 
 TEST(EjecutarComando, AScriptThatCannotStartLeavesAnEmptyLogAndSaysWhy) {

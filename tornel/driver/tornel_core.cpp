@@ -42,6 +42,7 @@ TornelCore::TornelCore(std::string exe_path, app::RunHooks hooks)
   settings_file_ = platform::ChangeFileExt(exe_path_, ".xml");
   table_file_ = platform::ChangeFileExt(exe_path_, "_" + cdsProjProp.Name() + ".xml");
   report_file_ = platform::ChangeFileExt(exe_path_, ".txt");
+  log_file_ = platform::ChangeFileExt(exe_path_, ".log");
 
   FIniFile = std::make_unique<TMXmlIniFile>(settings_file_);
   EdtRutFuen = FIniFile->ReadString(kSection, "RUTPROJ", "");
@@ -134,7 +135,7 @@ void TornelCore::CompilarParametros(const std::string& pStDirectorio, int32_t pS
       run.Status(std::string("inicio: error: ") + kDirectorioInvalido);
     } else {
       // Absolute once, so the folder means the same for every build.
-      RunStages(run, platform::ExpandFileName(pStDirectorio));
+      LoggedStages(platform::ExpandFileName(pStDirectorio));
     }
   } catch (...) {
     final_step();
@@ -143,6 +144,22 @@ void TornelCore::CompilarParametros(const std::string& pStDirectorio, int32_t pS
   final_step();
   run.Status("fin: " + std::to_string(run.errores.Count()) + " errores" +
              (run.errores.gBoErrores ? ", reporte en " + report_file_ : std::string()));
+}
+
+void TornelCore::LoggedStages(const std::string& directory) {
+  // A run without its log file still runs; the log stays in memory.
+  const platform::Status opened = run.MmoLogComp.OpenFile(log_file_);
+  if (!opened.ok()) run.Status("log: no se pudo crear " + log_file_ + ": " + opened.message());
+  struct CloseLog {
+    RunState& run;
+    ~CloseLog() {
+      const platform::Status written = run.MmoLogComp.FileStatus();
+      if (!written.ok())
+        run.Status("log: no se pudo escribir " + run.MmoLogComp.FilePath() + ": " + written.message());
+      run.MmoLogComp.CloseFile();
+    }
+  } close_log{run};
+  RunStages(run, directory);
 }
 
 TornelCore::WindowRunResult TornelCore::RunFromWindow(bool pBoAplicarFiltro) {
@@ -164,7 +181,7 @@ TornelCore::WindowRunResult TornelCore::RunFromWindow(bool pBoAplicarFiltro) {
 
   WindowRunResult result;
   try {
-    RunStages(run, platform::ExpandFileName(EdtRutFuen));
+    LoggedStages(platform::ExpandFileName(EdtRutFuen));
     if (run.errores.gBoErrores) {
       Error("El proceso terminó con errores. Valide por favor.");
       result.outcome = Outcome::kWithErrors;

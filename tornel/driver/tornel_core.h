@@ -79,16 +79,21 @@ class TornelCore {
   const std::string& SettingsFile() const { return settings_file_; }
   const std::string& TableFile() const { return table_file_; }
   const std::string& ReportFile() const { return report_file_; }
+  // The run's whole compile log, replaced at each run.
+  const std::string& LogFile() const { return log_file_; }
 
  private:
   // The window's parameters into the run's state, at the start of a run.
   void TakeParameters(int32_t product_version, bool write_versions);
   void Error(const std::string& text) const;
+  // The stages over directory, with the log file open.
+  void LoggedStages(const std::string& directory);
 
   std::string exe_path_;
   std::string settings_file_;
   std::string table_file_;
   std::string report_file_;
+  std::string log_file_;
   std::unique_ptr<TMXmlIniFile> FIniFile;
   bool running_ = false;
 };

@@ -156,6 +156,16 @@ TEST_F(TornelE2E, FullRunWritesVersionsBuildsReportsAndHandsOver) {
   EXPECT_FALSE(Has(report, "earlier run"));
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 4);
 
+  // The run's whole compile log: each build's output after a line naming it.
+  const std::string log = File("bin/Tornel.log");
+  EXPECT_TRUE(Has(log, "==== " + root_.Path("src/GN/CGNBBB/CGNBBB.dproj") +
+                           "\nCompilando CGNBBB\r\nUGNBBB.pas(12): error E2003: Undeclared identifier: "
+                           "'X'\r\nUGNBBB.pas(13): error E2003: otra\r\n"))
+      << log;
+  size_t sections = 0;
+  for (size_t at = log.find("==== "); at != std::string::npos; at = log.find("==== ", at + 1)) ++sections;
+  EXPECT_EQ(sections, 5u) << log;
+
   // Hand-off: both keys, the rest kept, the packager started with "S".
   platform::IniFile ini(Bin("Paquel.ini"));
   EXPECT_EQ(ini.ReadString("CONFIG", "RUTAPROG", ""), root_.Path("src"));
