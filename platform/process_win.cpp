@@ -141,26 +141,42 @@ CaptureResult RunCaptured(const std::string& program, const std::vector<std::str
     return result;
   }
 
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-  si.wShowWindow = SW_HIDE;
-  si.hStdInput = null_input.get();
-  si.hStdOutput = write_end.get();
-  si.hStdError = write_end.get();
+  STARTUPINFOEXW si{};
+  si.StartupInfo.cb = sizeof si;
+  si.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  si.StartupInfo.wShowWindow = SW_HIDE;
+  si.StartupInfo.hStdInput = null_input.get();
+  si.StartupInfo.hStdOutput = write_end.get();
+  si.StartupInfo.hStdError = write_end.get();
+  // The child inherits these two handles only: builds started at the same
+  // time from other threads must not get each other's pipes.
+  HANDLE inherited[] = {null_input.get(), write_end.get()};
+  SIZE_T list_size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
+  std::vector<char> list_buffer(list_size);
+  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_buffer.data());
+  const bool listed = list_size > 0 && InitializeProcThreadAttributeList(list, 1, 0, &list_size) &&
+                      UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                                sizeof inherited, nullptr, nullptr);
+  if (listed) si.lpAttributeList = list;
   // cmd.exe would start and only say so in the output: a missing batch file
   // fails to start like a missing program.
   if (IsBatchFile(program) && !FileExists(program)) {
+    if (listed) DeleteProcThreadAttributeList(list);
     result.start = Status::FromSystem(ERROR_FILE_NOT_FOUND);
     return result;
   }
   PROCESS_INFORMATION pi{};
   CommandLine command = Build(program, args);
   const std::wstring folder = Widen(working_dir);
-  if (!CreateProcessW(command.application.c_str(), command.line.data(), nullptr, nullptr, TRUE,
-                      CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, nullptr,
-                      working_dir.empty() ? nullptr : folder.c_str(), &si, &pi)) {
-    result.start = LastError();
+  const BOOL created = CreateProcessW(
+      command.application.c_str(), command.line.data(), nullptr, nullptr, TRUE,
+      CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | (listed ? EXTENDED_STARTUPINFO_PRESENT : 0), nullptr,
+      working_dir.empty() ? nullptr : folder.c_str(), &si.StartupInfo, &pi);
+  const DWORD create_error = GetLastError();
+  if (listed) DeleteProcThreadAttributeList(list);
+  if (!created) {
+    result.start = Status::FromSystem(static_cast<int>(create_error));
     return result;
   }
   Handle process(pi.hProcess), thread(pi.hThread);

@@ -1,6 +1,7 @@
 #include "testsupport/fake_tools.h"
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -49,6 +50,18 @@ std::vector<std::string> BuildsLog(const std::string& dir) {
   std::ifstream in(FsPath(platform::JoinPath(dir, "builds.log")));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+std::string WriteSlowBuildScript(const std::string& dir) {
+  const std::string compiler = platform::JoinPath(dir, std::string("slow_compiler") + platform::kExecutableSuffix);
+  if (!platform::CopyFile(SLOW_COMPILER, compiler).ok()) throw std::runtime_error("cannot write " + compiler);
+#ifdef _WIN32
+  return WriteScript(platform::JoinPath(dir, "rsvars.bat"), "@\"%~dp0slow_compiler.exe\" %*\r\n");
+#else
+  std::filesystem::permissions(FsPath(compiler), std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+  return WriteScript(platform::JoinPath(dir, "rsvars.bat"),
+                     "#!/bin/sh\nexec \"$(dirname \"$0\")/slow_compiler\" \"$@\"\n");
+#endif
 }
 
 std::string WriteFakePackager(const std::string& dir) {

@@ -16,6 +16,12 @@ std::string WriteFakeBuildScript(const std::string& dir);
 // The lines of dir/builds.log (empty when nothing was built).
 std::vector<std::string> BuildsLog(const std::string& dir);
 
+// Writes "rsvars.bat" into dir that hands its arguments to a stand-in
+// compiler copied beside it (see slow_compiler_main.cpp): per project file
+// it takes its pause from "<file>.demora", prints "<file>.salida" line by
+// line, and records its folder, arguments and times in "<file>.corrida".
+std::string WriteSlowBuildScript(const std::string& dir);
+
 // Puts an executable "Paquel" (".exe" on Windows) into dir that records its
 // arguments in dir/paquel.started.
 std::string WriteFakePackager(const std::string& dir);

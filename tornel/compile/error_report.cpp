@@ -31,16 +31,19 @@ void WriteTextReport(const MemTable& CdsErrores, const std::string& path) {
 }
 
 void ErrorTable::AgregarError(std::string_view key, std::string_view message) {
-  gBoErrores = true;
-  CdsErrores.Append();
-  CdsErrores.SetText("TXT_ERRO", KeyedRowText(key, message));
-  CdsErrores.Post();
+  AppendRow(KeyedRowText(key, message));
 }
 
-void ErrorTable::AgregarMensajeError(std::string_view message) {
+void ErrorTable::AgregarMensajeError(std::string_view message) { AppendRow(message); }
+
+void ErrorTable::AppendRow(std::string_view row) {
+  if (divert) {
+    divert->emplace_back(row);
+    return;
+  }
   gBoErrores = true;
   CdsErrores.Append();
-  CdsErrores.SetText("TXT_ERRO", message);
+  CdsErrores.SetText("TXT_ERRO", row);
   CdsErrores.Post();
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tornel/settings/mem_table.h"
 
@@ -34,6 +35,28 @@ struct ErrorTable {
   int Count() const { return CdsErrores.RecordCount(); }
   // The last row without markup; empty when there is none.
   std::string LastRow() const;
+
+  // While set, new rows go to this list instead of the table: a project
+  // keeps its rows until the projects before it are done, so the table
+  // comes out in walk order whatever order builds end in.
+  std::vector<std::string>* divert = nullptr;
+  // Adds a row kept aside, as it was made.
+  void AppendRow(std::string_view row);
+};
+
+// Sends an error table's new rows to a list for as long as it lives.
+class DivertRows {
+ public:
+  DivertRows(ErrorTable& table, std::vector<std::string>* rows) : table_(table), saved_(table.divert) {
+    table_.divert = rows;
+  }
+  ~DivertRows() { table_.divert = saved_; }
+  DivertRows(const DivertRows&) = delete;
+  DivertRows& operator=(const DivertRows&) = delete;
+
+ private:
+  ErrorTable& table_;
+  std::vector<std::string>* saved_;
 };
 
 }  // namespace tornel

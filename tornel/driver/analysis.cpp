@@ -6,7 +6,6 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
-#include "tornel/compile/build_step.h"
 #include "tornel/driver/project_walk.h"
 #include "tornel/driver/versions.h"
 #include "tornel/projectfile/dproj_parser.h"
@@ -85,7 +84,7 @@ ProjectWalk::Step AnalyzePair(RunState& run, ProjectWalk& walk, const std::strin
   if (!platform::FileExists(client_path)) {
     run.errores.AgregarError(code, "El proyecto Cliente no ha sido encontrado.");
     rows.Cancel();
-    return {true, ""};
+    return {true, "", {}};
   }
   MakeWritable(client_path);
   parser = std::make_unique<TDprojParser>(client_path);
@@ -114,7 +113,7 @@ ProjectWalk::Step AnalyzePair(RunState& run, ProjectWalk& walk, const std::strin
   if (!platform::FileExists(server_path) || !RetirarProyectoServidor(run, server_path)) {
     run.errores.AgregarError(code, "El proyecto Servidor no ha sido encontrado.");
     rows.Cancel();
-    return {true, ""};
+    return {true, "", {}};
   }
   MakeWritable(server_path);
   parser = std::make_unique<TDprojParser>(server_path);
@@ -132,7 +131,9 @@ ProjectWalk::Step AnalyzePair(RunState& run, ProjectWalk& walk, const std::strin
   parser.reset();
   rows.SetText("VER_PROD", info.ProductVersion.ToString());
   rows.Post();
-  return {false, walk.Described("cliente " + client_new + ", servidor " + info.FileVersion.ToString())};
+  return {false,
+          ProjectWalk::Described(walk.Rows(), "cliente " + client_new + ", servidor " + info.FileVersion.ToString()),
+          {}};
 }
 
 // One project without a client: analysed, rewritten and built at once.
@@ -141,7 +142,7 @@ ProjectWalk::Step AnalyzeIndividual(RunState& run, ProjectWalk& walk, const std:
   MemTable& rows = run.CdsGrpFuente;
   if (!platform::FileExists(path)) {
     run.errores.AgregarError(name, "El proyecto no ha sido encontrado.");
-    return {true, ""};
+    return {true, "", {}};
   }
   parser = std::make_unique<TDprojParser>(path);
   TInfProj info = parser->GetInfo();
@@ -158,10 +159,14 @@ ProjectWalk::Step AnalyzeIndividual(RunState& run, ProjectWalk& walk, const std:
   parser.reset();
   rows.SetText("VER_PROD", info.ProductVersion.ToString());
   rows.Post();
-  const int errors_before_build = run.errores.Count();
-  CompilarProyecto(run.Tools(), path, name);
-  return {false, walk.Described("versión " + info.FileVersion.ToString() + ", compilación " +
-                                (run.errores.Count() > errors_before_build ? "con errores" : "correcta"))};
+  const size_t rows_before_build = walk.Rows().size();
+  walk.Build(path, name);
+  ProjectWalk::Step step;
+  step.outcome_after_builds = [rows_before_build, version = info.FileVersion.ToString()](const ProjectRows& added) {
+    return ProjectWalk::Described(added, "versión " + version + ", compilación " +
+                                             (added.size() > rows_before_build ? "con errores" : "correcta"));
+  };
+  return step;
 }
 
 }  // namespace
@@ -205,6 +210,7 @@ void AnalizarProyectosIndividuales(RunState& run) {
                       [&] { Discard(run, parser); }))
       break;
   }
+  walk.Finish();
 }
 
 }  // namespace tornel

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/strings.h"
-#include "tornel/compile/build_step.h"
+#include "tornel/compile/error_report.h"
 #include "tornel/driver/project_walk.h"
 
 namespace tornel {
@@ -23,13 +23,11 @@ std::vector<std::string> ListPieces(const std::string& list) {
   return pieces;
 }
 
-// The checks of the current row and, when it passes them, its two builds;
-// answers the row's status text.
-std::string CheckAndBuildPair(RunState& run, app::IProgress* progress) {
+// The checks of the current row and, when it passes them, its two builds.
+ProjectWalk::Step CheckAndBuildPair(RunState& run, ProjectWalk& walk) {
   MemTable& rows = run.CdsGrpFuente;
   const std::string code = rows.Text("COD_GSRC");
-  const int errors_before = run.errores.Count();
-  if (progress) progress->NombreItemActual("Compilando Proyecto: " + code + " " + rows.Text("NOM_FUEN"));
+  if (walk.Progress()) walk.Progress()->NombreItemActual("Compilando Proyecto: " + code + " " + rows.Text("NOM_FUEN"));
   // Read before the builds: while they run, a window may move the cursor.
   const std::string packages = rows.Text("PAC_KAGE");
   const std::string client = rows.Text("NOM_PCLI");
@@ -57,11 +55,16 @@ std::string CheckAndBuildPair(RunState& run, app::IProgress* progress) {
     valid = false;
   }
   if (valid) {
-    CompilarProyecto(run.Tools(), client_path, client);
-    CompilarProyecto(run.Tools(), server_path, server);
+    // The server is built whatever the client's result, but after it.
+    const int client_build = walk.Build(client_path, client);
+    walk.Build(server_path, server, client_build);
   }
-  if (run.errores.Count() == errors_before) return "correcto";
-  return std::string(valid ? "con errores: " : "no compilado: ") + run.errores.LastRow();
+  ProjectWalk::Step step;
+  step.outcome_after_builds = [valid](const ProjectRows& added) {
+    if (added.empty()) return std::string("correcto");
+    return std::string(valid ? "con errores: " : "no compilado: ") + WithoutMarkup(added.back());
+  };
+  return step;
 }
 
 }  // namespace
@@ -70,6 +73,8 @@ void CompilarProyectos(RunState& run) {
   if (run.FCancelProc) return;
   ProjectWalk walk(run, {"compilación", run.CdsGrpFuente.RecordCount(),
                          "Realizando compilación de proyectos válidos...", false, true});
+  // Whatever ends the walk, the builds under way end and are handed over
+  // (the walk's end does that too, quietly, on a failure).
   for (int row = 0; row < run.CdsGrpFuente.RecordCount(); ++row) {
     run.CdsGrpFuente.MoveTo(row);
     const std::string code = run.CdsGrpFuente.Text("COD_GSRC");
@@ -77,8 +82,7 @@ void CompilarProyectos(RunState& run) {
       walk.Skipped();
       continue;
     }
-    if (!walk.Project(code, [&] { return ProjectWalk::Step{false, CheckAndBuildPair(run, walk.Progress())}; }))
-      break;
+    if (!walk.Project(code, [&] { return CheckAndBuildPair(run, walk); })) break;
   }
 }
 

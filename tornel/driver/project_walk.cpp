@@ -1,37 +1,151 @@
 #include "tornel/driver/project_walk.h"
 
+#include <exception>
+
+#include "tornel/compile/build_step.h"
+#include "tornel/compile/error_report.h"
+#include "tornel/driver/unit_folders.h"
+
 namespace tornel {
+
+struct ProjectWalk::Record {
+  std::string key;
+  ProjectRows rows;
+  int builds = 0;  // queued or running
+  bool body_done = false;
+  bool skipped = false;  // passed over: only its progress step
+  Step step;
+};
 
 ProjectWalk::ProjectWalk(RunState& run, Stage stage)
     : run_(run), stage_(std::move(stage)), progress_(run.StartProgress(stage_.count, stage_.message)) {}
 
+ProjectWalk::~ProjectWalk() {
+  try {
+    Finish();
+  } catch (...) {
+    // Only while another failure unwinds the run; the builds have ended.
+  }
+}
+
 app::IProgress* ProjectWalk::Progress() const { return progress_ ? progress_.operator->() : nullptr; }
 
-std::string ProjectWalk::Described(const std::string& outcome) const {
-  return run_.errores.Count() > errors_before_ ? "error: " + run_.errores.LastRow() : outcome;
+const ProjectRows& ProjectWalk::Rows() const {
+  static const ProjectRows kNone;
+  return current_ ? current_->rows : kNone;
+}
+
+std::string ProjectWalk::Described(const ProjectRows& rows, const std::string& outcome) {
+  return rows.empty() ? outcome : "error: " + WithoutMarkup(rows.back());
 }
 
 bool ProjectWalk::Project(const std::string& key, const std::function<Step()>& body,
                           const std::function<void()>& undo) {
-  errors_before_ = run_.errores.Count();
-  Step step;
-  try {
-    step = body();
-  } catch (const std::exception& e) {
-    if (!stage_.errors_are_rows) throw;
-    if (undo) undo();
-    run_.errores.AgregarError(key, e.what());
-    step = Step{false, Described("")};
+  // A further project is taken up only when its builds could start: the
+  // walk never runs far ahead of the builds, so a cancelled run leaves no
+  // project analysed but unbuilt.
+  if (queue_) {
+    while (!queue_->HasRoom()) {
+      queue_->Step();
+      HandOver();
+    }
+    HandOver();
   }
-  run_.Status(stage_.name + ": " + key + ": " + (step.ended_early ? Described("") : step.outcome));
-  if (step.ended_early) return true;
+  auto record = std::make_shared<Record>();
+  record->key = key;
+  current_ = record;
+  std::exception_ptr escaped;
+  {
+    DivertRows divert(run_.errores, &record->rows);
+    try {
+      record->step = body();
+    } catch (const std::exception& e) {
+      if (stage_.errors_are_rows) {
+        if (undo) undo();
+        run_.errores.AgregarError(key, e.what());
+        record->step = Step{false, Described(record->rows, ""), {}};
+      } else {
+        escaped = std::current_exception();
+      }
+    }
+  }
+  current_.reset();
+  record->body_done = true;
+  if (escaped) {
+    // The walk ends: the builds under way end and hand over first.
+    Finish();
+    for (const std::string& row : record->rows) run_.errores.AppendRow(row);
+    std::rethrow_exception(escaped);
+  }
+  if (!queue_) return HandOverOne(*record);
+  pending_.push_back(std::move(record));
+  HandOver();
+  return !run_.FCancelProc;
+}
+
+int ProjectWalk::Build(const std::string& dproj_path, const std::string& program_name, int after) {
+  if (run_.simultaneous <= 1) {
+    CompilarProyecto(run_.Tools(), dproj_path, program_name);
+    return -1;
+  }
+  if (!queue_) queue_ = std::make_unique<BuildQueue>(run_.Tools(), run_.simultaneous);
+  std::shared_ptr<Record> record = current_;
+  ++record->builds;
+  QueuedBuild build;
+  build.dproj_path = dproj_path;
+  build.unit_folders = UnitFolders(dproj_path);
+  build.after = after;
+  build.done = [this, record, program_name](const CommandRun& run) {
+    DivertRows divert(run_.errores, &record->rows);
+    ValidarErroresCompilacion(run_.errores, program_name, run.start, run.error_line);
+    --record->builds;
+  };
+  return queue_->Add(std::move(build));
+}
+
+bool ProjectWalk::HandOverOne(Record& record) {
+  if (record.skipped) {
+    if (progress_) progress_->ItemActualTerminado();
+    return true;
+  }
+  for (const std::string& row : record.rows) run_.errores.AppendRow(row);
+  const std::string outcome = record.step.outcome_after_builds ? record.step.outcome_after_builds(record.rows)
+                              : record.step.ended_early       ? Described(record.rows, "")
+                                                              : record.step.outcome;
+  run_.Status(stage_.name + ": " + record.key + ": " + outcome);
+  if (record.step.ended_early) return true;
   const bool cancelled_before = run_.FCancelProc;
   if (progress_) progress_->ItemActualTerminado();
   return !(stage_.cancel_read_before_step ? cancelled_before : run_.FCancelProc);
 }
 
+void ProjectWalk::HandOver() {
+  while (!pending_.empty() && pending_.front()->body_done && pending_.front()->builds == 0) {
+    std::shared_ptr<Record> record = std::move(pending_.front());
+    pending_.pop_front();
+    HandOverOne(*record);
+  }
+}
+
 void ProjectWalk::Skipped() {
-  if (progress_) progress_->ItemActualTerminado();
+  if (!queue_) {
+    if (progress_) progress_->ItemActualTerminado();
+    return;
+  }
+  // Counted in its place among the projects still building.
+  auto record = std::make_shared<Record>();
+  record->body_done = true;
+  record->skipped = true;
+  pending_.push_back(std::move(record));
+  HandOver();
+}
+
+void ProjectWalk::Finish() {
+  if (!queue_) return;
+  while (!pending_.empty() || !queue_->Done()) {
+    queue_->Step();
+    HandOver();
+  }
 }
 
 }  // namespace tornel

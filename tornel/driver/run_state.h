@@ -37,6 +37,8 @@ struct RunState {
   bool chkVerBuild = false;         // "Build"
   int sedVerBuild = 99;             // the build number with "Build"
   const MemTable* cdsProjProp = nullptr;  // the project properties applied to pairs
+  // Builds run at once; 1 builds one project after the other.
+  int simultaneous = 1;
   std::string gStCompilador;
 
   // Built in at window creation.

@@ -56,6 +56,7 @@ TornelCore::TornelCore(std::string exe_path, app::RunHooks hooks)
   chkVerRelease = FIniFile->ReadBool(kSection, "CHKRELEASE", true);
   chkVerBuild = FIniFile->ReadBool(kSection, "CHKBUILD", false);
   sedVerBuild = std::clamp(FIniFile->ReadInteger(kSection, "VERBUILD", 99), 0, 999999);
+  SpnEdtCompSimul = std::clamp(FIniFile->ReadInteger(kSection, "COMPSIMUL", 1), 1, kCompSimulMax);
   VerProjProp = FIniFile->ReadBool(kSection, "VER_PROJ_PROP", false);
   try {
     CargarTablaXml(cdsProjProp, table_file_);
@@ -83,6 +84,7 @@ bool TornelCore::FormDestroy() {
     FIniFile->WriteBool(kSection, "CHKRELEASE", chkVerRelease);
     FIniFile->WriteBool(kSection, "CHKBUILD", chkVerBuild);
     FIniFile->WriteInteger(kSection, "VERBUILD", sedVerBuild);
+    FIniFile->WriteInteger(kSection, "COMPSIMUL", SpnEdtCompSimul);
     FIniFile->UpdateFile();
     return true;
   } catch (const std::exception& e) {
@@ -103,6 +105,7 @@ void TornelCore::TakeParameters(int32_t product_version, bool write_versions) {
   run.chkVerRelease = chkVerRelease;
   run.chkVerBuild = chkVerBuild;
   run.sedVerBuild = sedVerBuild;
+  run.simultaneous = std::clamp(SpnEdtCompSimul, 1, kCompSimulMax);
   run.gSlClieProy.clear();
   run.gSlServProy.clear();
 }

@@ -70,6 +70,10 @@ class TornelCore {
   bool chkVerRelease = true;  // "Inc. Release"
   bool chkVerBuild = false;   // "Build"
   int sedVerBuild = 99;       // build number, 0 to 999999
+  // Builds run at once ("Compilaciones simultáneas"); 1 builds one project
+  // after the other.
+  int SpnEdtCompSimul = 1;
+  static constexpr int kCompSimulMax = 64;
   bool VerProjProp = false;   // show the project-properties page
   MemTable cdsProjProp;
 

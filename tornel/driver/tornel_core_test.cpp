@@ -95,6 +95,7 @@ TEST_F(CoreTest, FirstStartUsesDefaultsAndCloseWritesTheFiles) {
   EXPECT_FALSE(core->chkVerBuild);
   EXPECT_EQ(core->sedVerBuild, 99);
   EXPECT_FALSE(core->VerProjProp);
+  EXPECT_EQ(core->SpnEdtCompSimul, 1);  // one build at a time unless asked
   ASSERT_EQ(core->cdsProjProp.RecordCount(), 3);
   core->cdsProjProp.First();
   EXPECT_EQ(core->cdsProjProp.Text("COD_PROP"), "DCU_OUTPUT_CLI");
@@ -113,6 +114,7 @@ TEST_F(CoreTest, FirstStartUsesDefaultsAndCloseWritesTheFiles) {
             "    <INIC Name=\"CHKRELEASE\">True</INIC>\n"
             "    <INIC Name=\"CHKBUILD\">False</INIC>\n"
             "    <INIC Name=\"VERBUILD\">99</INIC>\n"
+            "    <INIC Name=\"COMPSIMUL\">1</INIC>\n"
             "  </INIC>\n"
             "</Tornel>\n");
   EXPECT_TRUE(platform::FileExists(bin_ + "/Tornel_cdsProjProp.xml"));

@@ -166,6 +166,20 @@ QWidget* TFrmGnConfc::BuildParamsPage() {
   btnFiltFnts->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   btnFiltFnts->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
   ruta->addWidget(btnFiltFnts);
+  auto* simultaneas = new QLabel("Compilaciones simultáneas", gbxRutaFuente);
+  ruta->addWidget(simultaneas);
+  SpnEdtCompSimul = new QSpinBox(gbxRutaFuente);
+  SpnEdtCompSimul->setObjectName("SpnEdtCompSimul");
+  SpnEdtCompSimul->setRange(1, TornelCore::kCompSimulMax);
+  SpnEdtCompSimul->setValue(1);
+  const QString simultaneas_tip =
+      "Cuántos proyectos se compilan a la vez; 1 compila uno tras otro.\n"
+      "Con más de uno, cada proyecto necesita su propia carpeta de unidades (DCC_DcuOutput):\n"
+      "dos compilaciones que escriben la misma carpeta nunca corren a la vez.";
+  SpnEdtCompSimul->setToolTip(simultaneas_tip);
+  simultaneas->setToolTip(simultaneas_tip);
+  simultaneas->setBuddy(SpnEdtCompSimul);
+  ruta->addWidget(SpnEdtCompSimul);
 
   gbxVersion = new QGroupBox("Versión", page);
   gbxVersion->setObjectName("gbxVersion");
@@ -309,6 +323,7 @@ void TFrmGnConfc::FormCreate() {
   chkVerRelease->setChecked(c.chkVerRelease);
   chkVerBuild->setChecked(c.chkVerBuild);
   sedVerBuild->setValue(c.sedVerBuild);
+  SpnEdtCompSimul->setValue(c.SpnEdtCompSimul);
   chkVerBuildClick();
   pgcMain->setTabVisible(pgcMain->indexOf(tbsProjProp), c.VerProjProp);
   props_model_->Refresh(true);
@@ -378,6 +393,7 @@ void TFrmGnConfc::SyncToCore() {
   c.chkVerRelease = chkVerRelease->isChecked();
   c.chkVerBuild = chkVerBuild->isChecked();
   c.sedVerBuild = sedVerBuild->value();
+  c.SpnEdtCompSimul = SpnEdtCompSimul->value();
 }
 
 void TFrmGnConfc::EdtRutFuenChange(const QString& text) {
@@ -422,7 +438,8 @@ void TFrmGnConfc::DeleteProperty() {
 
 void TFrmGnConfc::SetRunning(bool running) {
   for (QWidget* w : std::initializer_list<QWidget*>{BitBtnAceptar, EdtRutFuen, BitBtnDirServ,
-                                                    btnFiltFnts, gbxVersion, dbGrdProjProp})
+                                                    btnFiltFnts, SpnEdtCompSimul, gbxVersion,
+                                                    dbGrdProjProp})
     w->setEnabled(!running);
 }
 

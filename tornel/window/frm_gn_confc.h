@@ -90,6 +90,7 @@ class TFrmGnConfc : public QWidget {
   QCheckBox* chkVerRelease = nullptr;
   QCheckBox* chkVerBuild = nullptr;
   QSpinBox* sedVerBuild = nullptr;
+  QSpinBox* SpnEdtCompSimul = nullptr;  // "Compilaciones simultáneas"
   QGroupBox* gbxFuentes = nullptr;
   QTableView* DBGrdGnConfc = nullptr;
   QGroupBox* gbxLog = nullptr;

@@ -98,6 +98,11 @@ TEST_F(WindowTest, FirstStartShowsDefaultsAndCloseKeepsTheParameters) {
     auto* build = Find<QSpinBox>(w.get(), "sedVerBuild");
     EXPECT_EQ(build->value(), 99);
     EXPECT_FALSE(build->isEnabled());
+    auto* simultaneous = Find<QSpinBox>(w.get(), "SpnEdtCompSimul");
+    EXPECT_EQ(simultaneous->value(), 1);
+    EXPECT_EQ(simultaneous->minimum(), 1);
+    EXPECT_TRUE(simultaneous->toolTip().contains("DCC_DcuOutput"));
+    simultaneous->setValue(4);
     EXPECT_FALSE(Find<QPushButton>(w.get(), "BitBtnCancelar")->isEnabled());
     EXPECT_FALSE(Find<QPushButton>(w.get(), "BitBtnErrores")->isEnabled());
     auto* grid = Find<QTableView>(w.get(), "DBGrdGnConfc");
@@ -125,6 +130,7 @@ TEST_F(WindowTest, FirstStartShowsDefaultsAndCloseKeepsTheParameters) {
   EXPECT_FALSE(Find<QCheckBox>(w.get(), "chkVerRelease")->isChecked());
   EXPECT_TRUE(Find<QCheckBox>(w.get(), "chkVerBuild")->isChecked());
   EXPECT_EQ(Find<QSpinBox>(w.get(), "sedVerBuild")->value(), 1234);
+  EXPECT_EQ(Find<QSpinBox>(w.get(), "SpnEdtCompSimul")->value(), 4);
   EXPECT_TRUE(dialogs_.Texts("error").empty());
 }
 
@@ -283,6 +289,32 @@ TEST_F(WindowTest, DuringARunTheWindowIsLiveAndRefusesASecondRunAndCancelStopsIt
   EXPECT_EQ(testsupport::BuildsLog(bin_).size(), 2u);
   EXPECT_TRUE(Find<QPushButton>(w.get(), "BitBtnAceptar")->isEnabled());
   EXPECT_FALSE(Find<QPushButton>(w.get(), "BitBtnCancelar")->isEnabled());
+}
+
+TEST_F(WindowTest, SimultaneousBuildsRunBesideALiveWindow) {
+  SlowBuilds();
+  for (const char* code : {"GNAAA", "GNBBB", "GNCCC"}) WritePair(code);
+  auto w = Open();
+  Find<QLineEdit>(w.get(), "EdtRutFuen")->setText(QString::fromStdString(root_.Path("src")));
+  auto* simultaneous = Find<QSpinBox>(w.get(), "SpnEdtCompSimul");
+  simultaneous->setValue(2);
+  int ticks = 0;
+  bool locked = true;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!w->Core().Running()) return;
+    ++ticks;
+    locked = locked && !simultaneous->isEnabled();
+  });
+  poll.start(10);
+  w->BitBtnAceptarClick();
+  poll.stop();
+  EXPECT_EQ(dialogs_.Texts("info"), std::vector<std::string>{"El proceso terminó exitosamente."});
+  EXPECT_EQ(testsupport::BuildsLog(bin_).size(), 6u);
+  EXPECT_GT(ticks, 5);  // the window kept handling its events while builds ran
+  EXPECT_TRUE(locked);
+  EXPECT_TRUE(simultaneous->isEnabled());
+  EXPECT_TRUE(Find<QPlainTextEdit>(w.get(), "MmoLogComp")->toPlainText().startsWith("compilando M"));
 }
 
 TEST_F(WindowTest, RunChecksShowTheirBoxesAndFocusTheFolder) {

@@ -3,6 +3,7 @@
 // creates no window; otherwise the main window.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -38,8 +39,16 @@ void PrintUsage() {
       "  %-22s  propiedades de proyectos; ídem\n"
       "  %-22s  errores de una ejecución sin ventana: se borra al iniciar\n"
       "                          y se escribe solo si hubo errores\n"
+      "  %-22s  salida completa de todas las compilaciones de la ejecución\n"
       "  Paquel y Paquel.ini     si existen ambos, se escriben RUTAPROG y RUTADEST en\n"
       "                          Paquel.ini y se inicia \"Paquel S\"\n"
+      "\n"
+      "Variable de entorno:\n"
+      "  TORNEL_COMPILACIONES    compilaciones simultáneas de esta ejecución (1 a %d; si\n"
+      "                          falta, la de los parámetros). Con más de una, cada\n"
+      "                          proyecto necesita su propia carpeta de unidades\n"
+      "                          (DCC_DcuOutput): dos compilaciones que escriben la misma\n"
+      "                          carpeta nunca corren a la vez.\n"
       "\n"
       "Estado de salida: 0 si la compilación llegó a su fin, con o sin errores (ver el\n"
       "reporte); 1 si no pudo (versión no válida, falla que terminó la ejecución, ventana\n"
@@ -49,7 +58,8 @@ void PrintUsage() {
       "  --version        muestra la versión\n",
       dir.c_str(), platform::ExtractFileName(platform::SiblingFile(".xml")).c_str(),
       platform::ExtractFileName(platform::SiblingFile("_cdsProjProp.xml")).c_str(),
-      platform::ExtractFileName(platform::SiblingFile(".txt")).c_str());
+      platform::ExtractFileName(platform::SiblingFile(".txt")).c_str(),
+      platform::ExtractFileName(platform::SiblingFile(".log")).c_str(), tornel::TornelCore::kCompSimulMax);
 }
 
 int RunUnattended(int argc, char** argv) {
@@ -68,6 +78,18 @@ int RunUnattended(int argc, char** argv) {
                  argv[2]);
     return 1;
   }
+  // Simultaneous builds for this run only, over the saved setting.
+  std::optional<int> simultaneous;
+  if (const char* env = std::getenv("TORNEL_COMPILACIONES"); env && *env) {
+    simultaneous = platform::StrToIntStrict(env);
+    if (!simultaneous || *simultaneous < 1 || *simultaneous > tornel::TornelCore::kCompSimulMax) {
+      std::fprintf(stderr,
+                   "Tornel: error: TORNEL_COMPILACIONES='%s' no es un número de compilaciones "
+                   "simultáneas de 1 a %d\n",
+                   env, tornel::TornelCore::kCompSimulMax);
+      return 1;
+    }
+  }
   app::StderrDialogs dialogs("Tornel");
   app::RunHooks hooks;
   hooks.dialogs = &dialogs;
@@ -77,12 +99,15 @@ int RunUnattended(int argc, char** argv) {
   };
   int status = 0;
   tornel::TornelCore core(platform::ExecutablePath(), hooks);
+  const int saved_simultaneous = core.SpnEdtCompSimul;
+  if (simultaneous) core.SpnEdtCompSimul = *simultaneous;
   try {
     core.CompilarParametros(argv[1], *version, argc > 3 ? argv[3] : "");
   } catch (const std::exception& e) {
     dialogs.Error(tornel::kTituloAplicacion, e.what());
     status = 1;
   }
+  core.SpnEdtCompSimul = saved_simultaneous;  // the variable is this run's only
   core.FormDestroy();
   return status;
 }

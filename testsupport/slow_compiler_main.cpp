@@ -1,0 +1,66 @@
+// Stands in for the compiler behind the build script in the tests of
+// simultaneous builds, on every system. Called as "<self> Release <project
+// file>" in the project's folder, it writes "<project file>.corrida" there:
+// the line "<folder>|<arguments>" and the line "<start> <end>" in
+// microseconds of the system clock, so a test can tell which builds ran at
+// the same time. It waits as many milliseconds as "<project file>.demora"
+// says, and prints "<project file>.salida" line by line with a pause after
+// each, so that two builds' lines would mix if their outputs were not kept
+// apart.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/files.h"
+#include "platform/process.h"
+
+namespace {
+
+long long NowMicroseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string ReadOr(const std::string& path, const std::string& fallback) {
+  try {
+    return platform::ReadFileBytes(path);
+  } catch (const std::exception&) {
+    return fallback;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::UseUtf8Text(argc, argv);
+  const long long start = NowMicroseconds();
+  std::string args;
+  for (int i = 1; i < argc; ++i) args += (i > 1 ? "|" : "") + std::string(argv[i]);
+  const std::string project = argc > 2 ? argv[2] : "";
+  const int delay_ms = std::atoi(ReadOr(project + ".demora", "0").c_str());
+  std::istringstream output(ReadOr(project + ".salida", ""));
+  const auto pause = std::chrono::milliseconds(std::max(1, delay_ms / 10));
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay_ms);
+  for (std::string line; std::getline(output, line);) {
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+    std::this_thread::sleep_for(pause);
+  }
+  std::this_thread::sleep_until(until);
+  const std::string record = platform::CurrentDirectory() + "|" + args + "\n" + std::to_string(start) + " " +
+                             std::to_string(NowMicroseconds()) + "\n";
+  try {
+    platform::WriteFileAtomic(project + ".corrida", record);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

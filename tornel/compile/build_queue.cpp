@@ -1,0 +1,196 @@
+#include "tornel/compile/build_queue.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "tornel/compile/error_detection.h"
+
+namespace tornel {
+namespace {
+
+// How long a step waits for a build to end: well within the pump's 100 ms.
+constexpr auto kWait = std::chrono::milliseconds(50);
+
+}  // namespace
+
+OutputSpool::OutputSpool(std::string overflow_path) : overflow_path_(std::move(overflow_path)) {}
+
+OutputSpool::~OutputSpool() {
+  if (file_) {
+    file_.reset();
+    platform::DeleteFile(overflow_path_).IgnoreFailure();  // a left-over is only a spare file
+  }
+}
+
+void OutputSpool::Append(std::string_view text) {
+  if (file_) {
+    if (file_->Append(text).ok()) return;
+    // The disk is full: what the file holds is kept; memory keeps the rest.
+  }
+  memory_.append(text);
+  if (memory_.size() <= kMemoryLimit) return;
+  if (!file_ && !overflow_path_.empty()) {
+    platform::Status why;
+    file_ = platform::OutputFile::Create(overflow_path_, why);
+    if (file_ && file_->Append(memory_).ok()) {
+      memory_.clear();
+      return;
+    }
+    file_.reset();
+    platform::DeleteFile(overflow_path_).IgnoreFailure();
+    overflow_path_.clear();
+  }
+  // Nowhere to put it: only the tail is kept, from a character's start.
+  size_t from = memory_.size() - kMemoryLimit / 2;
+  while (from < memory_.size() && (static_cast<unsigned char>(memory_[from]) & 0xC0) == 0x80) ++from;
+  memory_.erase(0, from);
+  trimmed_ = true;
+}
+
+void OutputSpool::Replay(const std::function<void(std::string_view)>& sink) {
+  if (file_) {
+    file_.reset();
+    platform::Status why;
+    if (auto in = platform::InputFile::Open(overflow_path_, why)) {
+      std::string piece(1 << 20, '\0');
+      while (size_t got = in->Read(piece.data(), piece.size())) sink(std::string_view(piece.data(), got));
+    }
+    platform::DeleteFile(overflow_path_).IgnoreFailure();
+  }
+  if (trimmed_) sink("[...]\n");
+  sink(memory_);
+  memory_.clear();
+  trimmed_ = false;
+}
+
+struct BuildQueue::Job {
+  enum class State { kWaiting, kRunning, kEnded };
+  QueuedBuild build;
+  State state = State::kWaiting;
+  std::thread worker;
+  std::unique_ptr<OutputSpool> spool;
+  CommandRun run;  // the worker's until it ends
+};
+
+BuildQueue::BuildQueue(BuildTools tools, int simultaneous)
+    : tools_(std::move(tools)), simultaneous_(std::max(1, simultaneous)) {}
+
+BuildQueue::~BuildQueue() {
+  for (auto& job : jobs_)
+    if (job->worker.joinable()) job->worker.join();
+}
+
+int BuildQueue::Add(QueuedBuild build) {
+  auto job = std::make_unique<Job>();
+  job->build = std::move(build);
+  jobs_.push_back(std::move(job));
+  return static_cast<int>(jobs_.size()) - 1;
+}
+
+bool BuildQueue::MayStart(const Job& job) const {
+  if (job.state != Job::State::kWaiting) return false;
+  const int after = job.build.after;
+  if (after >= 0 && jobs_[static_cast<size_t>(after)]->state != Job::State::kEnded) return false;
+  for (size_t i = first_open_; i < jobs_.size(); ++i) {
+    const Job& other = *jobs_[i];
+    if (other.state != Job::State::kRunning) continue;
+    for (const std::string& mine : job.build.unit_folders)
+      for (const std::string& theirs : other.build.unit_folders)
+        if (mine == theirs) return false;
+  }
+  return true;
+}
+
+void BuildQueue::StartReady() {
+  for (size_t i = first_open_; i < jobs_.size() && running_ < simultaneous_; ++i) {
+    Job& job = *jobs_[i];
+    if (!MayStart(job)) continue;
+    job.state = Job::State::kRunning;
+    ++running_;
+    const std::string& log_file = tools_.log->FilePath();
+    job.spool = std::make_unique<OutputSpool>(log_file.empty() ? std::string()
+                                                                : log_file + "." + std::to_string(i));
+    const std::string script = BuildScript(tools_);
+    job.worker = std::thread([this, &job, script, number = static_cast<int>(i)] {
+      platform::ConsoleDecoder decoder;
+      ErrorLineScanner scanner;
+      auto take = [&](const std::string& text) {
+        scanner.Feed(text);
+        job.spool->Append(text);
+      };
+      try {
+        static_cast<platform::CaptureResult&>(job.run) = platform::RunCaptured(
+            script, BuildArguments(job.build.dproj_path), platform::ExtractFilePath(job.build.dproj_path),
+            [&](std::string_view bytes) { take(decoder.Feed(bytes)); }, {});
+        take(decoder.Finish());
+        scanner.Finish();
+        job.run.error_line = scanner.Found();
+      } catch (const std::exception& e) {
+        job.run.start = platform::Status::Failure(e.what());
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      ended_.push_back(number);
+      ended_cv_.notify_one();
+    });
+  }
+}
+
+void BuildQueue::HandOver(Job& job) {
+  CompileLog& log = *tools_.log;
+  log.Clear();
+  log.Section(job.build.dproj_path);
+  job.spool->Replay([&](std::string_view text) { log.Append(text); });
+  job.spool.reset();
+  if (job.build.done) job.build.done(job.run);
+  job.build.done = nullptr;
+}
+
+void BuildQueue::TakeEnded() {
+  std::vector<int> ended;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended.swap(ended_);
+  }
+  for (int number : ended) {
+    Job& job = *jobs_[static_cast<size_t>(number)];
+    job.worker.join();
+    job.state = Job::State::kEnded;
+    --running_;
+    HandOver(job);
+  }
+  while (first_open_ < jobs_.size() && jobs_[first_open_]->state == Job::State::kEnded) ++first_open_;
+}
+
+bool BuildQueue::HasRoom() {
+  TakeEnded();
+  StartReady();
+  if (running_ >= simultaneous_) return false;
+  for (size_t i = first_open_; i < jobs_.size(); ++i) {
+    const Job& job = *jobs_[i];
+    if (job.state != Job::State::kWaiting) continue;
+    const int after = job.build.after;
+    if (after < 0 || jobs_[static_cast<size_t>(after)]->state == Job::State::kEnded) return false;
+  }
+  return true;
+}
+
+void BuildQueue::Step() {
+  TakeEnded();
+  StartReady();
+  if (running_ > 0) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ended_cv_.wait_for(lock, kWait, [this] { return !ended_.empty(); });
+  }
+  TakeEnded();
+  StartReady();
+  if (tools_.pump) tools_.pump();
+}
+
+void BuildQueue::Drain() {
+  while (first_open_ < jobs_.size()) Step();
+}
+
+}  // namespace tornel

@@ -1,0 +1,217 @@
+// Simultaneous builds against one build at a time, over the same tree: the
+// same project files, error table, report, status lines and per-project log
+// text; builds that share a unit folder never overlap; a cancelled run
+// builds whole pairs only, a prefix of the walk.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "platform/files.h"
+#include "platform/find_files.h"
+#include "platform/paths.h"
+#include "platform/strings.h"
+#include "testsupport/dproj_fixture.h"
+#include "testsupport/fake_tools.h"
+#include "testsupport/scripted_dialogs.h"
+#include "testsupport/temp_dir.h"
+#include "tornel/driver/tornel_core.h"
+
+namespace tornel {
+namespace {
+
+using testsupport::DprojSpec;
+using testsupport::DprojText;
+using testsupport::ReadAll;
+using testsupport::TempDir;
+
+struct Interval {
+  long long start = 0;
+  long long end = 0;
+};
+
+// What a run leaves, with the tree's own folder written as "<src>".
+struct RunResult {
+  std::vector<std::string> status;
+  std::vector<std::string> errors;
+  std::string report;                             // Tornel.txt
+  std::map<std::string, std::string> log;          // per project file: its log text
+  std::map<std::string, std::string> files;        // project files' bytes, by path below src
+  std::map<std::string, Interval> ran;             // per project name: when its build ran
+};
+
+class SimultaneousBuilds : public ::testing::Test {
+ protected:
+  SimultaneousBuilds() {
+    bin_ = root_.MakeDir("bin");
+    testsupport::WriteSlowBuildScript(bin_);
+  }
+
+  // A project whose build takes delay_ms and prints lines of its own.
+  void Project(const std::string& rel, const DprojSpec& spec, int delay_ms, const std::string& extra = "") {
+    const std::string path = root_.Write("tree/" + rel, DprojText(spec));
+    const std::string name = platform::FileBaseName(path);
+    root_.Write("tree/" + rel + ".demora", std::to_string(delay_ms));
+    std::string out;
+    for (int i = 1; i <= 4; ++i) out += "Compilando " + name + " paso " + std::to_string(i) + "\r\n";
+    root_.Write("tree/" + rel + ".salida", out + extra);
+  }
+
+  static DprojSpec Spec(const std::string& version, const std::string& dcu) {
+    DprojSpec spec;
+    spec.file_version = version;
+    spec.dcu_output = dcu;
+    return spec;
+  }
+
+  RunResult Run(int simultaneous, const std::string& copy,
+                const std::function<void(TornelCore&, const std::string&)>& on_status = {}) {
+    const std::string src = root_.Path(copy);
+    EXPECT_TRUE(platform::CopyDirectoryTree(root_.Path("tree"), src).ok());
+    RunResult result;
+    testsupport::ScriptedDialogs dialogs;
+    app::RunHooks hooks;
+    hooks.dialogs = &dialogs;
+    TornelCore* core_ptr = nullptr;
+    hooks.status = [&](const std::string& line) {
+      result.status.push_back(platform::ReplaceAll(line, src, "<src>", false));
+      if (on_status) on_status(*core_ptr, line);
+    };
+    TornelCore core(platform::JoinPath(bin_, "Tornel"), hooks);
+    core_ptr = &core;
+    core.SpnEdtCompSimul = simultaneous;
+    core.CompilarParametros(src, 19, "S");
+
+    const MemTable& t = core.run.errores.CdsErrores;
+    for (int r = 0; r < t.RecordCount(); ++r)
+      result.errors.push_back(
+          platform::ReplaceAll(std::get<std::string>(t.Value(r, t.FieldIndex("TXT_ERRO"))), src, "<src>", false));
+    if (platform::FileExists(core.ReportFile()))
+      result.report = platform::ReplaceAll(ReadAll(core.ReportFile()), src, "<src>", false);
+    // The log file, cut at its section lines.
+    std::istringstream log(ReadAll(core.LogFile()));
+    std::string title;
+    for (std::string line; std::getline(log, line);) {
+      if (line.starts_with("==== ")) {
+        title = platform::ReplaceAll(line.substr(5), src, "<src>", false);
+        EXPECT_EQ(result.log.count(title), 0u) << title << " built twice";
+        result.log[title];
+        continue;
+      }
+      result.log[title] += line + "\n";
+    }
+    for (const std::string& f : platform::FindFiles(src, "*.dproj", true)) {
+      const std::string rel = f.substr(src.size());
+      result.files[rel] = ReadAll(f);
+      const std::string record = platform::FileExists(f + ".corrida") ? ReadAll(f + ".corrida") : "";
+      if (record.empty()) continue;
+      std::istringstream in(record.substr(record.find('\n') + 1));
+      Interval when;
+      in >> when.start >> when.end;
+      result.ran[platform::FileBaseName(f)] = when;
+    }
+    return result;
+  }
+
+  TempDir root_;
+  std::string bin_;
+};
+
+bool Overlap(const Interval& a, const Interval& b) { return a.start < b.end && b.start < a.end; }
+
+// The largest number of builds that ran at one moment.
+int MostAtOnce(const std::map<std::string, Interval>& ran) {
+  int most = 0;
+  for (const auto& [name, at] : ran) {
+    int now = 0;
+    for (const auto& [other, span] : ran)
+      if (span.start <= at.start && at.start < span.end) ++now;
+    most = std::max(most, now);
+  }
+  return most;
+}
+
+TEST_F(SimultaneousBuilds, GiveWhatOneAtATimeGives) {
+  const std::string own = ".\\$(Platform)\\$(Config)";
+  const std::string shared = root_.MakeDir("dcu/compartida");
+  // Two pairs whose clients share a unit folder; one failing client; a pair
+  // refused for its versions; more pairs; two projects without a client,
+  // one of them failing.
+  Project("GN/CGNAAA/CGNAAA.dproj", Spec("19.0.1.1", shared), 300);
+  Project("GN/MGNAAA/MGNAAA.dproj", Spec("19.0.1.1", own), 100);
+  Project("GN/CGNBBB/CGNBBB.dproj", Spec("19.0.1.1", shared), 300);
+  Project("GN/MGNBBB/MGNBBB.dproj", Spec("19.0.1.1", own), 100);
+  Project("GN/CGNCCC/CGNCCC.dproj", Spec("19.0.1.1", own), 200,
+          "UGNCCC.pas(7): error E2003: Undeclared identifier: 'X'\r\nUGNCCC.pas(8): error E2003: otra\r\n");
+  Project("GN/MGNCCC/MGNCCC.dproj", Spec("19.0.1.1", own), 200);
+  Project("GN/CGNDDD/CGNDDD.dproj", Spec("19.0.3.7", own), 100);
+  Project("GN/MGNDDD/MGNDDD.dproj", Spec("19.0.4.7", own), 100);
+  for (const char* code : {"EEE", "FFF", "GGG"}) {
+    Project(std::string("GN/CGN") + code + "/CGN" + code + ".dproj", Spec("19.0.1.1", own), 200);
+    Project(std::string("GN/MGN") + code + "/MGN" + code + ".dproj", Spec("19.0.1.1", own), 200);
+  }
+  Project("RH/MRHHHH/MRHHHH.dproj", Spec("19.0.2.1", own), 200);
+  Project("RH/MRHIII/MRHIII.dproj", Spec("19.0.2.1", own), 200, "URHIII.pas(1): error F2613: falta\r\n");
+
+  const RunResult one = Run(1, "uno");
+  const RunResult three = Run(3, "tres");
+
+  EXPECT_EQ(three.status, one.status);
+  EXPECT_EQ(three.errors, one.errors);
+  EXPECT_EQ(three.report, one.report);
+  EXPECT_EQ(three.log, one.log);
+  EXPECT_EQ(three.files, one.files);
+  // The comparison means something: builds ran, failed, and were refused.
+  EXPECT_EQ(one.ran.size(), 14u);
+  EXPECT_EQ(one.ran.count("CGNDDD"), 0u);
+  EXPECT_NE(one.report.find("CGNCCC  No realizó compilación: UGNCCC.pas(7)"), std::string::npos) << one.report;
+  EXPECT_NE(one.report.find("MRHIII  No realizó compilación: URHIII.pas(1)"), std::string::npos) << one.report;
+  EXPECT_EQ(one.log.at("<src>" + platform::NativePath("/GN/CGNBBB/CGNBBB.dproj")),
+            "Compilando CGNBBB paso 1\r\nCompilando CGNBBB paso 2\r\nCompilando CGNBBB paso 3\r\n"
+            "Compilando CGNBBB paso 4\r\n");
+
+  // One at a time is one at a time; three at a time overlap, except where a
+  // unit folder is shared, and a pair's server follows its client.
+  EXPECT_EQ(MostAtOnce(one.ran), 1);
+  EXPECT_GE(MostAtOnce(three.ran), 2);
+  EXPECT_LE(MostAtOnce(three.ran), 3);
+  EXPECT_FALSE(Overlap(three.ran.at("CGNAAA"), three.ran.at("CGNBBB")));
+  for (const char* code : {"AAA", "BBB", "CCC", "EEE", "FFF", "GGG"})
+    EXPECT_LE(three.ran.at(std::string("CGN") + code).end, three.ran.at(std::string("MGN") + code).start) << code;
+}
+
+TEST_F(SimultaneousBuilds, ACancelledRunBuildsWholePairsOfTheWalksStart) {
+  const std::string own = ".\\$(Platform)\\$(Config)";
+  const std::vector<std::string> codes = {"AAA", "BBB", "CCC", "DDD", "EEE", "FFF", "GGG", "HHH"};
+  for (const std::string& code : codes) {
+    Project("GN/CGN" + code + "/CGN" + code + ".dproj", Spec("19.0.1.1", own), 150);
+    Project("GN/MGN" + code + "/MGN" + code + ".dproj", Spec("19.0.1.1", own), 150);
+  }
+  Project("RH/MRHZZZ/MRHZZZ.dproj", Spec("19.0.2.1", own), 10);
+  // Cancel as the second pair's builds are reported.
+  const RunResult run = Run(2, "cancelada", [](TornelCore& core, const std::string& line) {
+    if (line.starts_with("compilación: GGNBBB")) core.SetCancelProc(true);
+  });
+
+  size_t built_pairs = 0;
+  while (built_pairs < codes.size() && run.ran.count("CGN" + codes[built_pairs])) ++built_pairs;
+  EXPECT_GE(built_pairs, 2u);
+  EXPECT_LT(built_pairs, codes.size()) << "the cancel stopped nothing";
+  for (size_t i = 0; i < codes.size(); ++i) {
+    EXPECT_EQ(run.ran.count("CGN" + codes[i]), i < built_pairs ? 1u : 0u) << codes[i];
+    EXPECT_EQ(run.ran.count("MGN" + codes[i]), i < built_pairs ? 1u : 0u) << codes[i];
+  }
+  EXPECT_EQ(run.ran.count("MRHZZZ"), 0u);  // the stage after a cancel does not start
+  // One status line per built pair, in walk order.
+  std::vector<std::string> pair_lines;
+  for (const std::string& line : run.status)
+    if (line.starts_with("compilación: ")) pair_lines.push_back(line);
+  ASSERT_EQ(pair_lines.size(), built_pairs);
+  for (size_t i = 0; i < built_pairs; ++i)
+    EXPECT_EQ(pair_lines[i], "compilación: GGN" + codes[i] + ": correcto");
+  EXPECT_EQ(run.log.size(), 2 * built_pairs);
+}
+
+}  // namespace
+}  // namespace tornel
