@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-translations-l10n fonts-dejavu-core fonts-liberation2
   poppler-utils
   libdeflate-dev zlib1g-dev
-  zip unzip libarchive-tools python3 python3-pefile
+  zip unzip libarchive-tools python3 python3-pefile python3-jsonschema
 )
 
 missing=()

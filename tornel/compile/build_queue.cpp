@@ -5,14 +5,21 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/text.h"
-#include "tornel/compile/error_detection.h"
 
 namespace tornel {
 namespace {
 
 // How long a step waits for a build to end: well within the pump's 100 ms.
 constexpr auto kWait = std::chrono::milliseconds(50);
+
+// Hands a file's content to sink in pieces, as much as can be read.
+void ReplayFile(const std::string& path, const std::function<void(std::string_view)>& sink) {
+  platform::Status why;
+  if (auto in = platform::InputFile::Open(path, why)) {
+    std::string piece(1 << 20, '\0');
+    while (size_t got = in->Read(piece.data(), piece.size())) sink(std::string_view(piece.data(), got));
+  }
+}
 
 }  // namespace
 
@@ -53,11 +60,7 @@ void OutputSpool::Append(std::string_view text) {
 void OutputSpool::Replay(const std::function<void(std::string_view)>& sink) {
   if (file_) {
     file_.reset();
-    platform::Status why;
-    if (auto in = platform::InputFile::Open(overflow_path_, why)) {
-      std::string piece(1 << 20, '\0');
-      while (size_t got = in->Read(piece.data(), piece.size())) sink(std::string_view(piece.data(), got));
-    }
+    ReplayFile(overflow_path_, sink);
     platform::DeleteFile(overflow_path_).IgnoreFailure();
   }
   if (trimmed_) sink("[...]\n");
@@ -71,7 +74,8 @@ struct BuildQueue::Job {
   QueuedBuild build;
   State state = State::kWaiting;
   std::thread worker;
-  std::unique_ptr<OutputSpool> spool;
+  std::unique_ptr<OutputCapture> capture;
+  std::unique_ptr<OutputSpool> spool;  // without a log file of its own
   CommandRun run;  // the worker's until it ends
 };
 
@@ -111,26 +115,27 @@ void BuildQueue::StartReady() {
     job.state = Job::State::kRunning;
     ++running_;
     const std::string& log_file = tools_.log->FilePath();
-    job.spool = std::make_unique<OutputSpool>(log_file.empty() ? std::string()
-                                                                : log_file + "." + std::to_string(i));
+    job.capture = std::make_unique<OutputCapture>(job.build.log_file);
+    if (!job.capture->HasFile())
+      job.spool = std::make_unique<OutputSpool>(log_file.empty() ? std::string()
+                                                                  : log_file + "." + std::to_string(i));
     const std::string script = BuildScript(tools_);
     job.worker = std::thread([this, &job, script, number = static_cast<int>(i)] {
-      platform::ConsoleDecoder decoder;
-      ErrorLineScanner scanner;
+      OutputCapture& capture = *job.capture;
       auto take = [&](const std::string& text) {
-        scanner.Feed(text);
-        job.spool->Append(text);
+        if (job.spool) job.spool->Append(text);
       };
+      const auto started = std::chrono::steady_clock::now();
       try {
         static_cast<platform::CaptureResult&>(job.run) = platform::RunCaptured(
             script, BuildArguments(job.build.dproj_path), platform::ExtractFilePath(job.build.dproj_path),
-            [&](std::string_view bytes) { take(decoder.Feed(bytes)); }, {});
-        take(decoder.Finish());
-        scanner.Finish();
-        job.run.error_line = scanner.Found();
+            [&](std::string_view bytes) { take(capture.Feed(bytes)); }, {});
+        take(capture.Finish());
       } catch (const std::exception& e) {
         job.run.start = platform::Status::Failure(e.what());
       }
+      job.run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      capture.Complete(job.run);
       std::lock_guard<std::mutex> lock(mutex_);
       ended_.push_back(number);
       ended_cv_.notify_one();
@@ -142,8 +147,14 @@ void BuildQueue::HandOver(Job& job) {
   CompileLog& log = *tools_.log;
   log.Clear();
   log.Section(job.build.dproj_path);
-  job.spool->Replay([&](std::string_view text) { log.Append(text); });
+  const auto append = [&](std::string_view text) { log.Append(text); };
+  if (job.spool) {
+    job.spool->Replay(append);
+  } else {
+    ReplayFile(job.run.log_file, append);
+  }
   job.spool.reset();
+  job.capture.reset();
   if (job.build.done) job.build.done(job.run);
   job.build.done = nullptr;
 }

@@ -17,9 +17,9 @@
 
 namespace tornel {
 
-// A build's output kept apart until it is appended whole: in memory up to a
-// bound, beyond it in a file beside the run's log (without one, only the
-// output's tail is kept).
+// A build's output kept apart until it is appended whole, where the build
+// has no log file of its own: in memory up to a bound, beyond it in a file
+// beside the run's log (without one, only the output's tail is kept).
 class OutputSpool {
  public:
   static constexpr size_t kMemoryLimit = 1 << 20;
@@ -49,6 +49,7 @@ struct QueuedBuild {
   // every such build shares.
   std::vector<std::string> unit_folders;
   int after = -1;  // a build that must have ended first (the pair's client)
+  std::string log_file;  // the build's own log, when it gets one
   // Called on the caller's thread when the build has ended or could not
   // start, after its output went to the log.
   std::function<void(const CommandRun&)> done;

@@ -19,13 +19,14 @@ void ValidarErroresCompilacion(ErrorTable& errors, const std::string& program_na
     errors.AgregarError(program_name, "No realizó compilación: " + *error_line);
 }
 
-void CompilarProyecto(const BuildTools& tools, const std::string& dproj_path,
-                      const std::string& program_name) {
-  const CommandRun run = EjecutarComando(BuildScript(tools), BuildArguments(dproj_path),
-                                         platform::ExtractFilePath(dproj_path), *tools.log, tools.pump,
-                                         dproj_path);
+CommandRun CompilarProyecto(const BuildTools& tools, const std::string& dproj_path,
+                            const std::string& program_name, const std::string& project_log) {
+  CommandRun run = EjecutarComando(BuildScript(tools), BuildArguments(dproj_path),
+                                   platform::ExtractFilePath(dproj_path), *tools.log, tools.pump, dproj_path,
+                                   project_log);
   ValidarErroresCompilacion(*tools.errors, program_name, run.start, run.error_line);
   if (tools.pump) tools.pump();
+  return run;
 }
 
 }  // namespace tornel

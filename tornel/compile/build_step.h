@@ -35,10 +35,11 @@ void ValidarErroresCompilacion(ErrorTable& errors, const std::string& program_na
                                const platform::Status& start,
                                const std::optional<std::string>& error_line);
 
-// Builds dproj_path and judges it, errors reported under program_name. The
-// pump runs once more at the end, so a window shows this build's output
-// before the next build clears the log.
-void CompilarProyecto(const BuildTools& tools, const std::string& dproj_path,
-                      const std::string& program_name);
+// Builds dproj_path and judges it, errors reported under program_name; its
+// output alone goes to project_log too (when given). The pump runs once more
+// at the end, so a window shows this build's output before the next build
+// clears the log.
+CommandRun CompilarProyecto(const BuildTools& tools, const std::string& dproj_path,
+                            const std::string& program_name, const std::string& project_log = {});
 
 }  // namespace tornel

@@ -1,6 +1,7 @@
 #include "tornel/compile/error_detection.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/regex.h"
 #include "platform/strings.h"
@@ -89,6 +90,54 @@ void ErrorLineScanner::Feed(std::string_view text) {
 
 void ErrorLineScanner::Finish() {
   if (!found_ && !pending_.empty()) Scan(pending_);
+  pending_.clear();
+}
+
+void CompilerMessageCounter::Count(std::string_view lines) {
+  static const platform::Regex kMessage(
+      "\\b(?:fatal(?:[ \\t]+error)?|error|warning|hint(?:[ \\t]+warning)?)[ \\t]*:?[ \\t]*[EFWH]\\d{4}\\b"
+      "|\\[dcc\\w*[ \\t]+(?:fatal[ \\t]+error|error|warning|hint)\\]",
+      platform::Regex::kCaseless);
+  size_t from = 0;
+  while (auto m = kMessage.Find(lines, from)) {
+    const std::string& text = m->text;
+    char kind = 0;
+    if (text.front() == '[') {
+      const std::string upper = platform::UpperCase(text);
+      kind = upper.find("FATAL") != std::string::npos     ? 'F'
+             : upper.find("ERROR") != std::string::npos   ? 'E'
+             : upper.find("WARNING") != std::string::npos ? 'W'
+                                                          : 'H';
+    } else {
+      kind = static_cast<char>(std::toupper(static_cast<unsigned char>(text[text.size() - 5])));  // the code's letter
+    }
+    switch (kind) {
+      case 'E': ++counts_.errors; break;
+      case 'F': ++counts_.fatals; break;
+      case 'W': ++counts_.warnings; break;
+      default: ++counts_.hints; break;
+    }
+    // One message per line.
+    const size_t end = lines.find('\n', m->end);
+    if (end == std::string_view::npos) break;
+    from = end + 1;
+  }
+}
+
+void CompilerMessageCounter::Feed(std::string_view text) {
+  pending_.append(text);
+  size_t cut = pending_.rfind('\n');
+  if (cut == std::string::npos && pending_.size() > ErrorLineScanner::kLongestLine) {
+    cut = pending_.size() - 16;
+    while (cut > 0 && IsContinuationByte(pending_[cut + 1])) --cut;
+  }
+  if (cut == std::string::npos) return;
+  Count(std::string_view(pending_).substr(0, cut + 1));
+  pending_.erase(0, cut + 1);
+}
+
+void CompilerMessageCounter::Finish() {
+  if (!pending_.empty()) Count(pending_);
   pending_.clear();
 }
 

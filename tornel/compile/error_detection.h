@@ -38,4 +38,33 @@ class ErrorLineScanner {
   std::optional<std::string> found_;
 };
 
+// The compiler's messages in a build's output, one per line at most, by
+// kind: the command-line compiler's "Error: E2003", "Fatal: F1026",
+// "Warning: W1036", "Hint: H2164", the build engine's "error E2003",
+// "warning W1036", "hint warning H2164", and the IDE's "[dcc32 Error]",
+// "[dcc32 Fatal Error]", "[dcc32 Warning]", "[dcc32 Hint]". A message code
+// decides the kind (E error, F fatal, W warning, H hint); summaries such as
+// "0 Error(s)" are no messages.
+struct CompilerMessages {
+  int errors = 0;
+  int fatals = 0;
+  int warnings = 0;
+  int hints = 0;
+  bool operator==(const CompilerMessages&) const = default;
+};
+
+// Counts them in output that arrives in pieces, holding only the unfinished
+// last line (as ErrorLineScanner does).
+class CompilerMessageCounter {
+ public:
+  void Feed(std::string_view text);
+  void Finish();
+  const CompilerMessages& Counts() const { return counts_; }
+
+ private:
+  void Count(std::string_view lines);
+  std::string pending_;
+  CompilerMessages counts_;
+};
+
 }  // namespace tornel

@@ -75,5 +75,34 @@ TEST(FindErrorLine, LongOutputsAndLinesAreScannedWhole) {
   EXPECT_EQ(FindErrorLine(noise + "\n" + line + "\r\nrest"), line);
 }
 
+TEST(CompilerMessageCounter, CountsEachFormOncePerLineWhateverThePieces) {
+  const std::string output =
+      "Unit1.pas(28) Error: E2003 Undeclared identifier: 'x'\r\n"           // command-line compiler
+      "Fatal: F1026 File not found: 'X.dcu'\r\n"
+      "Unit1.pas(33) Warning: W1036 Variable 'i' might not have been initialized\r\n"
+      "Unit1.pas(10) Hint: H2164 Variable 'j' is declared but never used\r\n"
+      "U.pas(7): error E2029: ';' expected [C:\\p\\X.dproj]\r\n"               // build engine
+      "U.pas(8): warning W1000: Symbol 'A' is deprecated\r\n"
+      "U.pas(9): hint warning H2077: Value assigned to 'B' never used\r\n"
+      "U.pas(1): error F1026: File not found\r\n"
+      "[dcc32 Error] U.pas(3): E2010 Incompatible types\r\n"                 // IDE
+      "[dcc32 Fatal Error] X.dpr(9): F2063 Could not compile used unit\r\n"
+      "[dcc64 Warning] U.pas(4): W1057 Implicit string cast\r\n"
+      "[dcc32 Hint] U.pas(5): H2443 Inline function not expanded\r\n"
+      "U.pas(2): error E2003: x; U.pas(2): error E2003: y\r\n"             // one per line
+      "Build FAILED.\r\n    0 Warning(s)\r\n    3 Error(s)\r\n"             // summaries
+      "no error here, no warning either, errors: 3\r\n"
+      "last line without a break: warning W1000: w";
+  const CompilerMessages want{4, 3, 4, 3};
+  for (size_t piece : {output.size(), size_t{1}, size_t{7}}) {
+    CompilerMessageCounter counter;
+    for (size_t at = 0; at < output.size(); at += piece) counter.Feed(output.substr(at, piece));
+    counter.Finish();
+    const CompilerMessages& got = counter.Counts();
+    EXPECT_EQ(got, want) << "pieces of " << piece << ": errors " << got.errors << " fatals " << got.fatals
+                         << " warnings " << got.warnings << " hints " << got.hints;
+  }
+}
+
 }  // namespace
 }  // namespace tornel

@@ -1,7 +1,6 @@
 #include "tornel/compile/output_capture.h"
 
-#include "platform/text.h"
-#include "tornel/compile/error_detection.h"
+#include <chrono>
 
 namespace tornel {
 
@@ -67,23 +66,50 @@ void CompileLog::ToFile(std::string_view text) {
   file_at_line_start_ = text.back() == '\n';
 }
 
+OutputCapture::OutputCapture(std::string log_file) : log_file_(std::move(log_file)) {
+  if (log_file_.empty()) return;
+  platform::Status why;
+  file_ = platform::OutputFile::Create(log_file_, why);
+  if (!file_) log_file_.clear();
+}
+
+OutputCapture::~OutputCapture() = default;
+
+std::string OutputCapture::Take(std::string text) {
+  if (text.empty()) return text;
+  scanner_.Feed(text);
+  counter_.Feed(text);
+  if (file_ && !file_->Append(text).ok()) file_.reset();  // a full disk: the run goes on
+  return text;
+}
+
+std::string OutputCapture::Feed(std::string_view bytes) { return Take(decoder_.Feed(bytes)); }
+
+std::string OutputCapture::Finish() { return Take(decoder_.Finish()); }
+
+void OutputCapture::Complete(CommandRun& run) {
+  scanner_.Finish();
+  counter_.Finish();
+  run.error_line = scanner_.Found();
+  run.messages = counter_.Counts();
+  run.log_file = log_file_;
+  file_.reset();
+}
+
 CommandRun EjecutarComando(const std::string& command, const std::vector<std::string>& args,
                            const std::string& working_dir, CompileLog& log,
-                           const std::function<void()>& pump, std::string_view title) {
+                           const std::function<void()>& pump, std::string_view title,
+                           const std::string& project_log) {
   log.Clear();
   if (!title.empty()) log.Section(title);
-  platform::ConsoleDecoder decoder;
-  ErrorLineScanner scanner;
-  auto take = [&](const std::string& text) {
-    scanner.Feed(text);
-    log.Append(text);
-  };
+  OutputCapture capture(project_log);
   CommandRun run;
+  const auto started = std::chrono::steady_clock::now();
   static_cast<platform::CaptureResult&>(run) = platform::RunCaptured(
-      command, args, working_dir, [&](std::string_view bytes) { take(decoder.Feed(bytes)); }, pump);
-  take(decoder.Finish());
-  scanner.Finish();
-  run.error_line = scanner.Found();
+      command, args, working_dir, [&](std::string_view bytes) { log.Append(capture.Feed(bytes)); }, pump);
+  log.Append(capture.Finish());
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  capture.Complete(run);
   return run;
 }
 

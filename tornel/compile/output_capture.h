@@ -14,6 +14,8 @@
 
 #include "platform/file_io.h"
 #include "platform/process.h"
+#include "platform/text.h"
+#include "tornel/compile/error_detection.h"
 
 namespace tornel {
 
@@ -54,17 +56,47 @@ class CompileLog {
   bool file_at_line_start_ = true;
 };
 
-// What a command left: whether it started (and why not), its exit code, and
-// the first error line of its whole output.
+// What a command left: whether it started (and why not), its exit code, the
+// first error line of its whole output, the compiler's messages in it, how
+// long it ran and the file that holds its output alone.
 struct CommandRun : platform::CaptureResult {
   std::optional<std::string> error_line;
+  CompilerMessages messages;
+  double seconds = 0;
+  std::string log_file;  // empty when it has none
+};
+
+// What one command's output passes through as it arrives: decoding, the
+// error scan, the message count and the command's own log file.
+class OutputCapture {
+ public:
+  // log_file: the command's own log, replaced; empty for none. A file that
+  // cannot be made leaves the command without one.
+  explicit OutputCapture(std::string log_file);
+  ~OutputCapture();
+  // The decoded text of bytes (or of what the decoder held back, at the end).
+  std::string Feed(std::string_view bytes);
+  std::string Finish();
+  // Whether the command's own log file takes the output.
+  bool HasFile() const { return file_ != nullptr; }
+  // Fills in what the output showed; closes the file.
+  void Complete(CommandRun& run);
+
+ private:
+  std::string Take(std::string text);
+  platform::ConsoleDecoder decoder_;
+  ErrorLineScanner scanner_;
+  CompilerMessageCounter counter_;
+  std::unique_ptr<platform::OutputFile> file_;
+  std::string log_file_;
 };
 
 // Clears the log, runs command with args in working_dir (standard input the
-// null device, output and errors into the log and its file under title),
-// calling pump at least every 100 ms until the child ends.
+// null device, output and errors into the log, its file under title, and
+// project_log), calling pump at least every 100 ms until the child ends.
 CommandRun EjecutarComando(const std::string& command, const std::vector<std::string>& args,
                            const std::string& working_dir, CompileLog& log,
-                           const std::function<void()>& pump, std::string_view title = {});
+                           const std::function<void()>& pump, std::string_view title = {},
+                           const std::string& project_log = {});
 
 }  // namespace tornel

@@ -46,10 +46,10 @@ void MakeWritable(const std::string& path) {
 }
 
 // Sets DCC_DcuOutput from the active property row code when it names an
-// existing folder that differs from the project's.
-void ApplyUnitFolder(const RunState& run, TDprojParser& parser, const TInfProj& info,
-                     std::string_view code) {
-  if (!run.cdsProjProp) return;
+// existing folder that differs from the project's; answers what it wrote.
+std::string ApplyUnitFolder(const RunState& run, TDprojParser& parser, const TInfProj& info,
+                            std::string_view code) {
+  if (!run.cdsProjProp) return {};
   const MemTable& props = *run.cdsProjProp;
   auto text = [&](int row, const char* field) {
     const auto* v = std::get_if<std::string>(&props.Value(row, props.FieldIndex(field)));
@@ -57,13 +57,24 @@ void ApplyUnitFolder(const RunState& run, TDprojParser& parser, const TInfProj& 
   };
   for (int row = 0; row < props.RecordCount(); ++row) {
     if (text(row, "COD_PROP") != code) continue;
-    if (PrimeraLetraMayuscula(text(row, "ACT_PROP")) != 'S') return;
+    if (PrimeraLetraMayuscula(text(row, "ACT_PROP")) != 'S') return {};
     const std::string value = text(row, "VAL_PROP");
-    if (platform::Trim(value).empty() || !platform::DirectoryExists(value)) return;
-    if (platform::UpperCase(platform::Trim(info.DcuOutput)) != platform::UpperCase(platform::Trim(value)))
-      parser.SetXMLPropertyValue(kGruposBase, "DCC_DcuOutput", value);
-    return;
+    if (platform::Trim(value).empty() || !platform::DirectoryExists(value)) return {};
+    if (platform::UpperCase(platform::Trim(info.DcuOutput)) == platform::UpperCase(platform::Trim(value)))
+      return {};
+    parser.SetXMLPropertyValue(kGruposBase, "DCC_DcuOutput", value);
+    return value;
   }
+  return {};
+}
+
+// Starts the record of a project the analysis takes up.
+ProjectResult& Record(RunState& run, const std::string& path, ProjectResult::Kind kind,
+                      const std::string& pair) {
+  ProjectResult& p = run.report.Project(path);
+  p.kind = kind;
+  p.pair = pair;
+  return p;
 }
 
 // Drops the row being filled and the parser still held after a failure.
@@ -86,6 +97,7 @@ ProjectWalk::Step AnalyzePair(RunState& run, ProjectWalk& walk, const std::strin
     rows.Cancel();
     return {true, "", {}};
   }
+  ProjectResult& client_result = Record(run, client_path, ProjectResult::Kind::kClient, code);
   MakeWritable(client_path);
   parser = std::make_unique<TDprojParser>(client_path);
   parser->ValidPackages = run.FValidPackages;
@@ -97,10 +109,12 @@ ProjectWalk::Step AnalyzePair(RunState& run, ProjectWalk& walk, const std::strin
   rows.SetText("VER_CLIE", info.FileVersion.ToString());
   rows.SetText("PAC_KAGE", info.Package);
   rows.SetText("RUT_CLIE", client_path);
+  client_result.old_version = info.FileVersion.ToString();
   CalcularVersionPar(run, info);
   WriteVersions(*parser, info, run.FModVersion);
   rows.SetText("NEW_VCLI", info.FileVersion.ToString());
-  ApplyUnitFolder(run, *parser, info, "DCU_OUTPUT_CLI");
+  client_result.new_version = info.FileVersion.ToString();
+  client_result.unit_folder = ApplyUnitFolder(run, *parser, info, "DCU_OUTPUT_CLI");
   parser.reset();
   const std::string client_new = info.FileVersion.ToString();
 
@@ -115,6 +129,7 @@ ProjectWalk::Step AnalyzePair(RunState& run, ProjectWalk& walk, const std::strin
     rows.Cancel();
     return {true, "", {}};
   }
+  ProjectResult& server_result = Record(run, server_path, ProjectResult::Kind::kServer, code);
   MakeWritable(server_path);
   parser = std::make_unique<TDprojParser>(server_path);
   parser->ValidPackages = run.FValidPackages;
@@ -122,11 +137,15 @@ ProjectWalk::Step AnalyzePair(RunState& run, ProjectWalk& walk, const std::strin
   rows.SetText("NOM_PSRV", server_name);
   rows.SetText("VER_SERV", info.FileVersion.ToString());
   rows.SetText("RUT_SERV", server_path);
+  server_result.old_version = info.FileVersion.ToString();
   CalcularVersionPar(run, info);
   WriteVersions(*parser, info, run.FModVersion);
-  if (platform::UpperCase(platform::Trim(info.MainIcon)) != platform::UpperCase(platform::Trim(kIcono)))
+  if (platform::UpperCase(platform::Trim(info.MainIcon)) != platform::UpperCase(platform::Trim(kIcono))) {
     parser->SetXMLPropertyValue(kGruposBase, "Icon_MainIcon", kIcono);
-  ApplyUnitFolder(run, *parser, info, "DCU_OUTPUT_SRV");
+    server_result.icon_written = true;
+  }
+  server_result.unit_folder = ApplyUnitFolder(run, *parser, info, "DCU_OUTPUT_SRV");
+  server_result.new_version = info.FileVersion.ToString();
   rows.SetText("NEW_VSER", info.FileVersion.ToString());
   parser.reset();
   rows.SetText("VER_PROD", info.ProductVersion.ToString());
@@ -144,8 +163,10 @@ ProjectWalk::Step AnalyzeIndividual(RunState& run, ProjectWalk& walk, const std:
     run.errores.AgregarError(name, "El proyecto no ha sido encontrado.");
     return {true, "", {}};
   }
+  ProjectResult& result = Record(run, path, ProjectResult::Kind::kIndividual, "");
   parser = std::make_unique<TDprojParser>(path);
   TInfProj info = parser->GetInfo();
+  result.old_version = info.FileVersion.ToString();
   if (walk.Progress()) walk.Progress()->NombreItemActual("Proyecto encontrado: " + info.Nombre);
   rows.Append();
   rows.SetText("COD_GSRC", name);
@@ -156,6 +177,7 @@ ProjectWalk::Step AnalyzeIndividual(RunState& run, ProjectWalk& walk, const std:
   CalcularVersionIndividual(run, info);
   WriteVersions(*parser, info, run.FModVersion);
   rows.SetText("NEW_VCLI", info.FileVersion.ToString());
+  result.new_version = info.FileVersion.ToString();
   parser.reset();
   rows.SetText("VER_PROD", info.ProductVersion.ToString());
   rows.Post();

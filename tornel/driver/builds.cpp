@@ -58,6 +58,11 @@ ProjectWalk::Step CheckAndBuildPair(RunState& run, ProjectWalk& walk) {
     // The server is built whatever the client's result, but after it.
     const int client_build = walk.Build(client_path, client);
     walk.Build(server_path, server, client_build);
+  } else {
+    std::string why;
+    for (const std::string& row : walk.Rows()) why += (why.empty() ? "" : " ") + WithoutMarkup(row);
+    run.report.Project(client_path).reason = why;
+    run.report.Project(server_path).reason = why;
   }
   ProjectWalk::Step step;
   step.outcome_after_builds = [valid](const ProjectRows& added) {

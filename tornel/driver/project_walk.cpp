@@ -83,9 +83,22 @@ bool ProjectWalk::Project(const std::string& key, const std::function<Step()>& b
   return !run_.FCancelProc;
 }
 
+namespace {
+
+// The row a build added after the first before rows, without markup; empty
+// when it added none.
+std::string RowAddedAfter(const ProjectRows& rows, size_t before) {
+  return rows.size() > before ? WithoutMarkup(rows.back()) : std::string();
+}
+
+}  // namespace
+
 int ProjectWalk::Build(const std::string& dproj_path, const std::string& program_name, int after) {
+  const std::string log_file = run_.report.LogFileFor(run_.logs_dir, program_name);
   if (run_.simultaneous <= 1) {
-    CompilarProyecto(run_.Tools(), dproj_path, program_name);
+    const size_t before = current_->rows.size();
+    const CommandRun run = CompilarProyecto(run_.Tools(), dproj_path, program_name, log_file);
+    run_.report.Built(dproj_path, run, RowAddedAfter(current_->rows, before));
     return -1;
   }
   if (!queue_) queue_ = std::make_unique<BuildQueue>(run_.Tools(), run_.simultaneous);
@@ -95,9 +108,12 @@ int ProjectWalk::Build(const std::string& dproj_path, const std::string& program
   build.dproj_path = dproj_path;
   build.unit_folders = UnitFolders(dproj_path);
   build.after = after;
-  build.done = [this, record, program_name](const CommandRun& run) {
+  build.log_file = log_file;
+  build.done = [this, record, dproj_path, program_name](const CommandRun& run) {
     DivertRows divert(run_.errores, &record->rows);
+    const size_t before = record->rows.size();
     ValidarErroresCompilacion(run_.errores, program_name, run.start, run.error_line);
+    run_.report.Built(dproj_path, run, RowAddedAfter(record->rows, before));
     --record->builds;
   };
   return queue_->Add(std::move(build));

@@ -15,6 +15,7 @@
 #include "tornel/compile/build_step.h"
 #include "tornel/compile/error_report.h"
 #include "tornel/compile/output_capture.h"
+#include "tornel/driver/run_report.h"
 #include "tornel/settings/mem_table.h"
 
 namespace tornel {
@@ -56,6 +57,8 @@ struct RunState {
   MemTable CdsGrpFuente;
   ErrorTable errores;
   CompileLog MmoLogComp;
+  RunReport report;      // for the build job: Tornel.json, Tornel.junit.xml
+  std::string logs_dir;  // each build's own log goes here; none when empty
 
   // True whenever no run is going on, and once the user cancelled.
   bool FCancelProc = true;

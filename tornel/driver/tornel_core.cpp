@@ -43,6 +43,9 @@ TornelCore::TornelCore(std::string exe_path, app::RunHooks hooks)
   table_file_ = platform::ChangeFileExt(exe_path_, "_" + cdsProjProp.Name() + ".xml");
   report_file_ = platform::ChangeFileExt(exe_path_, ".txt");
   log_file_ = platform::ChangeFileExt(exe_path_, ".log");
+  logs_dir_ = platform::ChangeFileExt(exe_path_, ".logs");
+  json_file_ = platform::ChangeFileExt(exe_path_, ".json");
+  junit_file_ = platform::ChangeFileExt(exe_path_, ".junit.xml");
 
   FIniFile = std::make_unique<TMXmlIniFile>(settings_file_);
   EdtRutFuen = FIniFile->ReadString(kSection, "RUTPROJ", "");
@@ -123,11 +126,14 @@ void TornelCore::CompilarParametros(const std::string& pStDirectorio, int32_t pS
   run.ClearResults();
   TakeParameters(pSmProdVer, pStModVersion == "S");
   run.SetCancelProc(false);
+  BeginReport(false, platform::DirectoryExists(pStDirectorio) ? platform::ExpandFileName(pStDirectorio)
+                                                               : pStDirectorio);
 
-  auto final_step = [&] {
+  auto final_step = [&](bool failed) {
     if (run.errores.gBoErrores) WriteTextReport(run.errores.CdsErrores, report_file_);
     run.gSlClieProy.clear();
     run.gSlServProy.clear();
+    EndReport(failed ? 1 : 0, failed);
   };
   try {
     if (!platform::FileExists(run.gStCompilador + "rsvars.bat")) {
@@ -141,18 +147,34 @@ void TornelCore::CompilarParametros(const std::string& pStDirectorio, int32_t pS
       LoggedStages(platform::ExpandFileName(pStDirectorio));
     }
   } catch (...) {
-    final_step();
+    final_step(true);
     throw;
   }
-  final_step();
+  final_step(false);
   run.Status("fin: " + std::to_string(run.errores.Count()) + " errores" +
              (run.errores.gBoErrores ? ", reporte en " + report_file_ : std::string()));
 }
 
 void TornelCore::LoggedStages(const std::string& directory) {
-  // A run without its log file still runs; the log stays in memory.
+  // A run without its log files still runs; the log stays in memory.
   const platform::Status opened = run.MmoLogComp.OpenFile(log_file_);
   if (!opened.ok()) run.Status("log: no se pudo crear " + log_file_ + ": " + opened.message());
+  else run.report.log_file = log_file_;
+  // The last run's build logs go; a folder that cannot be made or emptied
+  // leaves the builds without logs of their own.
+  run.logs_dir.clear();
+  platform::Status logs = platform::ForceDirectories(logs_dir_);
+  if (logs.ok()) {
+    for (const platform::DirEntry& e : platform::ListDirectory(logs_dir_)) {
+      if (e.is_dir || !platform::MatchesMask(e.name, "*.log")) continue;
+      logs = platform::DeleteFile(platform::JoinPath(logs_dir_, e.name));
+      if (!logs.ok()) break;
+    }
+  }
+  if (logs.ok())
+    run.logs_dir = logs_dir_;
+  else
+    run.Status("log: no se pudo preparar " + logs_dir_ + ": " + logs.message());
   struct CloseLog {
     RunState& run;
     ~CloseLog() {
@@ -163,6 +185,47 @@ void TornelCore::LoggedStages(const std::string& directory) {
     }
   } close_log{run};
   RunStages(run, directory);
+}
+
+void TornelCore::BeginReport(bool window, const std::string& directory) {
+  run.report = RunReport();
+  run.report.window = window;
+  run.report.source_folder = directory;
+  run.report.product_version = run.gSmVerProduct;
+  run.report.versions_written = run.FModVersion;
+  run.report.simultaneous = run.simultaneous;
+  run.report.start = std::time(nullptr);
+}
+
+void TornelCore::EndReport(std::optional<int> exit_status, bool failed) {
+  RunReport& r = run.report;
+  r.end = std::time(nullptr);
+  r.exit_status = exit_status;
+  r.failed = failed;
+  r.cancelled = run.FCancelProc && !failed;
+  const MemTable& rows = run.errores.CdsErrores;
+  for (int i = 0; i < rows.RecordCount(); ++i)
+    if (const auto* text = std::get_if<std::string>(&rows.Value(i, rows.FieldIndex("TXT_ERRO"))))
+      r.error_rows.push_back(WithoutMarkup(*text));
+  if (!r.window && run.errores.gBoErrores && platform::FileExists(report_file_)) r.report_file = report_file_;
+  // A project not built says why: the first error row under its name or its
+  // pair's code, else the run's end.
+  for (ProjectResult& p : r.projects) {
+    if (p.outcome != ProjectResult::Outcome::kNotBuilt || !p.reason.empty()) continue;
+    for (const std::string& row : r.error_rows)
+      if (row.starts_with(p.name + "  ") || (!p.pair.empty() && row.starts_with(p.pair + "  "))) {
+        p.reason = row;
+        break;
+      }
+    if (p.reason.empty()) p.reason = r.cancelled ? "ejecución cancelada" : "no se compiló";
+  }
+  for (const auto& [path, text] : {std::pair{json_file_, RunJson(r)}, std::pair{junit_file_, RunJUnit(r)}}) {
+    try {
+      platform::WriteFileAtomic(path, text);
+    } catch (const std::exception& e) {
+      run.Status(std::string("resultados: ") + e.what());
+    }
+  }
 }
 
 TornelCore::WindowRunResult TornelCore::RunFromWindow(bool pBoAplicarFiltro) {
@@ -183,6 +246,7 @@ TornelCore::WindowRunResult TornelCore::RunFromWindow(bool pBoAplicarFiltro) {
   run.SetCancelProc(false);
 
   WindowRunResult result;
+  BeginReport(true, platform::ExpandFileName(EdtRutFuen));
   try {
     LoggedStages(platform::ExpandFileName(EdtRutFuen));
     if (run.errores.gBoErrores) {
@@ -199,6 +263,7 @@ TornelCore::WindowRunResult TornelCore::RunFromWindow(bool pBoAplicarFiltro) {
     Error(e.what());
     result.outcome = Outcome::kFailed;
   }
+  EndReport(std::nullopt, result.outcome == Outcome::kFailed);
   run.gSlClieProy.clear();
   run.gSlServProy.clear();
   run.SetCancelProc(true);

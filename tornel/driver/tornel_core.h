@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,19 +86,31 @@ class TornelCore {
   const std::string& ReportFile() const { return report_file_; }
   // The run's whole compile log, replaced at each run.
   const std::string& LogFile() const { return log_file_; }
+  // For build jobs: each build's own log (a folder), the run's results and
+  // its table of builds, replaced at each run.
+  const std::string& LogsDir() const { return logs_dir_; }
+  const std::string& JsonFile() const { return json_file_; }
+  const std::string& JUnitFile() const { return junit_file_; }
 
  private:
   // The window's parameters into the run's state, at the start of a run.
   void TakeParameters(int32_t product_version, bool write_versions);
   void Error(const std::string& text) const;
-  // The stages over directory, with the log file open.
+  // The stages over directory, with the log files open.
   void LoggedStages(const std::string& directory);
+  // The run's record for build jobs: begun with the run's parameters, ended
+  // and written when the run ends.
+  void BeginReport(bool window, const std::string& directory);
+  void EndReport(std::optional<int> exit_status, bool failed);
 
   std::string exe_path_;
   std::string settings_file_;
   std::string table_file_;
   std::string report_file_;
   std::string log_file_;
+  std::string logs_dir_;
+  std::string json_file_;
+  std::string junit_file_;
   std::unique_ptr<TMXmlIniFile> FIniFile;
   bool running_ = false;
 };

@@ -15,6 +15,9 @@
 #include "testsupport/dproj_fixture.h"
 #include "testsupport/fake_tools.h"
 #include "testsupport/program_run.h"
+#ifndef _WIN32
+#include "testsupport/result_files.h"
+#endif
 #include "testsupport/temp_dir.h"
 #include "tornel/driver/tables.h"
 #include "tornel/settings/table_file.h"
@@ -389,6 +392,75 @@ TEST_F(TornelE2E, BuildScriptThatCannotRunIsAnErrorRow) {
   Outcome run = Tornel({root_.Path("src"), "19"});
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(File("bin/Tornel.txt"), "MRHAAA  No realizó compilación: Permission denied\n");
+}
+#endif
+
+#ifndef _WIN32
+// What a build job reads after the run: the results against their schema,
+// each build's own log, the table of builds.
+TEST_F(TornelE2E, ResultFilesForBuildJobs) {
+  Dproj("src/GN/CGNAAA/CGNAAA.dproj", Version("18.0.5.3"));
+  Dproj("src/GN/MGNAAA/MGNAAA.dproj", Version("18.2.5.3"));
+  const std::string aaa_output =
+      "Compilando MGNAAA\r\nU.pas(3): warning W1036: Variable 'i' might not have been initialized\r\n"
+      "U.pas(9): hint warning H2077: Value assigned to 'B' never used\r\n";
+  root_.Write("src/GN/MGNAAA/MGNAAA.dproj.salida", aaa_output);
+  Dproj("src/GN/CGNBBB/CGNBBB.dproj", Version("19.0.5.3"));
+  Dproj("src/GN/MGNBBB/MGNBBB.dproj", Version("19.0.5.3"));
+  root_.Write("src/GN/CGNBBB/CGNBBB.dproj.salida",
+              "UGNBBB.pas(12): error E2003: Undeclared identifier: 'X'\r\n"
+              "UGNBBB.pas(13): error F1026: File not found: 'Y.dcu'\r\n");
+  Dproj("src/GN/CGNCCC/CGNCCC.dproj", Version("19.0.3.7"));
+  Dproj("src/GN/MGNCCC/MGNCCC.dproj", Version("19.0.4.7"));
+  Dproj("src/RH/MRHEEE/MRHEEE.dproj", Version("19.2.5.3"));
+  root_.Write("src/RH/MRHFFF/MRHFFF.dproj", "<Project><PropertyGroup></Project>");
+  SetDcuFolders(root_.MakeDir("dcu/cli"), root_.MakeDir("dcu/srv"));
+  root_.Write("bin/Tornel.logs/CGNVIEJO.log", "left by an earlier run");
+
+  Outcome run = Tornel({root_.Path("src"), "19", "S"});
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  const std::string json = Bin("Tornel.json");
+  EXPECT_EQ(testsupport::SchemaErrors(json, "tornel.schema.json"), "");
+  const std::string records = testsupport::QueryJson(
+      json,
+      "r = doc['run']\n"
+      "print(r['mode'], r['product_version'], r['versions_written'], r['exit_status'], r['result'],\n"
+      "      len(r['error_rows']), r['source_folder'] == sys.argv[1][:-len('/bin/Tornel.json')] + '/src')\n"
+      "for p in doc['projects']:\n"
+      "    b, m = p['build'], p['build']['messages']\n"
+      "    print('|'.join(str(x) for x in [p['name'], p['kind'], p['pair'], p['old_version'],\n"
+      "          p['new_version'], (p['unit_folder_written'] or '-').split('/')[-1], p['icon_written'],\n"
+      "          b['outcome'], b['reason'], b['first_error_line'],\n"
+      "          m['errors'], m['fatals'], m['warnings'], m['hints'],\n"
+      "          (b['log_file'] or '-').split('/')[-1]]))\n");
+  const std::string refused = "GGNCCC  Las versiones de los proyectos Cliente y Servidor son diferentes.";
+  const std::string failed = "CGNBBB  No realizó compilación: UGNBBB.pas(12): error E2003: Undeclared identifier: 'X'";
+  EXPECT_TRUE(records.starts_with(
+      "unattended 19 True 0 with_errors 3 True\n"
+      "CGNAAA|client|GGNAAA|18.0.5.3|19.0.1.1|cli|False|built|None|None|0|0|0|0|CGNAAA.log\n"
+      "MGNAAA|server|GGNAAA|18.2.5.3|19.0.1.1|srv|True|built|None|None|0|0|1|1|MGNAAA.log\n"
+      "CGNBBB|client|GGNBBB|19.0.5.3|19.0.6.1|cli|False|failed|" + failed +
+      "|UGNBBB.pas(12): error E2003: Undeclared identifier: 'X'|1|1|0|0|CGNBBB.log\n"
+      "MGNBBB|server|GGNBBB|19.0.5.3|19.0.6.1|srv|True|built|None|None|0|0|0|0|MGNBBB.log\n"
+      "CGNCCC|client|GGNCCC|19.0.3.7|19.0.4.1|cli|False|not_built|" + refused + "|None|0|0|0|0|-\n"
+      "MGNCCC|server|GGNCCC|19.0.4.7|19.0.5.1|srv|True|not_built|" + refused + "|None|0|0|0|0|-\n"
+      "MRHEEE|individual|None|19.2.5.3|19.0.6.1|-|False|built|None|None|0|0|0|0|MRHEEE.log\n"
+      "MRHFFF|individual|None|None|None|-|False|not_built|MRHFFF  Error in \""))
+      << records;
+  // Each build's own log holds exactly what it printed; the last run's are gone.
+  EXPECT_EQ(File("bin/Tornel.logs/MGNAAA.log"), aaa_output);
+  EXPECT_EQ(File("bin/Tornel.logs/CGNAAA.log"), "");
+  EXPECT_FALSE(platform::FileExists(Bin("Tornel.logs/CGNVIEJO.log")));
+  std::vector<std::string> cases = testsupport::JUnitCases(Bin("Tornel.junit.xml"));
+  ASSERT_EQ(cases.size(), 8u) << testing::PrintToString(cases);
+  EXPECT_TRUE(cases.back().starts_with("Tornel.MRHFFF|MRHFFF|skipped|MRHFFF  Error in \"")) << cases.back();
+  cases.pop_back();
+  EXPECT_EQ(cases, (std::vector<std::string>{
+                       "Tornel.GGNAAA|CGNAAA|passed", "Tornel.GGNAAA|MGNAAA|passed|out",
+                       "Tornel.GGNBBB|CGNBBB|failed|" + failed + "|out", "Tornel.GGNBBB|MGNBBB|passed",
+                       "Tornel.GGNCCC|CGNCCC|skipped|" + refused, "Tornel.GGNCCC|MGNCCC|skipped|" + refused,
+                       "Tornel.MRHEEE|MRHEEE|passed"}));
 }
 #endif
 

@@ -1,0 +1,177 @@
+#include "tornel/driver/run_report.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "app/json_writer.h"
+#include "app/junit.h"
+#include "platform/dates.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/strings.h"
+
+namespace tornel {
+namespace {
+
+// What the job's table shows of a build's log: its end, as much as a window
+// keeps.
+constexpr size_t kLogShown = 1 << 20;
+
+const char* KindName(ProjectResult::Kind kind) {
+  switch (kind) {
+    case ProjectResult::Kind::kClient: return "client";
+    case ProjectResult::Kind::kServer: return "server";
+    case ProjectResult::Kind::kIndividual: break;
+  }
+  return "individual";
+}
+
+const char* OutcomeName(ProjectResult::Outcome outcome) {
+  switch (outcome) {
+    case ProjectResult::Outcome::kBuilt: return "built";
+    case ProjectResult::Outcome::kFailed: return "failed";
+    case ProjectResult::Outcome::kNotBuilt: break;
+  }
+  return "not_built";
+}
+
+std::string ResultName(const RunReport& r) {
+  if (r.failed) return "failed";
+  if (r.cancelled) return "cancelled";
+  return r.error_rows.empty() ? "succeeded" : "with_errors";
+}
+
+void OptionalText(app::JsonWriter& w, const char* key, const std::string& value) {
+  w.Key(key);
+  if (value.empty())
+    w.Null();
+  else
+    w.String(value);
+}
+
+std::string LogTail(const std::string& path) {
+  if (path.empty()) return {};
+  std::string text;
+  try {
+    text = platform::ReadFileBytes(path);
+  } catch (const std::exception&) {
+    return {};
+  }
+  if (text.size() <= kLogShown) return text;
+  return "[...]\n" + text.substr(text.size() - kLogShown);
+}
+
+}  // namespace
+
+ProjectResult& RunReport::Project(const std::string& project_file) {
+  auto [it, added] = index_.emplace(project_file, projects.size());
+  if (added) {
+    projects.emplace_back();
+    projects.back().project_file = project_file;
+    projects.back().name = platform::FileBaseName(project_file);
+  }
+  return projects[it->second];
+}
+
+std::string RunReport::LogFileFor(const std::string& logs_dir, const std::string& program_name) {
+  if (logs_dir.empty()) return {};
+  const int n = ++log_names_[platform::UpperCase(program_name)];
+  return platform::JoinPath(logs_dir, program_name + (n > 1 ? "-" + std::to_string(n) : "") + ".log");
+}
+
+void RunReport::Built(const std::string& project_file, const CommandRun& run, const std::string& error_row) {
+  ProjectResult& p = Project(project_file);
+  p.outcome = error_row.empty() ? ProjectResult::Outcome::kBuilt : ProjectResult::Outcome::kFailed;
+  p.reason = error_row;
+  p.build_seconds = run.seconds;
+  p.first_error_line = run.error_line;
+  p.messages = run.messages;
+  p.log_file = run.log_file;
+}
+
+std::string RunJson(const RunReport& r) {
+  app::JsonWriter w;
+  w.BeginObject();
+  w.Key("tool").String("Tornel");
+  w.Key("run").BeginObject();
+  w.Key("mode").String(r.window ? "window" : "unattended");
+  w.Key("source_folder").String(r.source_folder);
+  w.Key("product_version").Number(r.product_version);
+  w.Key("versions_written").Bool(r.versions_written);
+  w.Key("simultaneous_builds").Number(r.simultaneous);
+  w.Key("start").String(platform::IsoLocalTime(r.start));
+  w.Key("end").String(platform::IsoLocalTime(r.end));
+  w.Key("exit_status");
+  if (r.exit_status)
+    w.Number(*r.exit_status);
+  else
+    w.Null();
+  w.Key("result").String(ResultName(r));
+  w.Key("error_rows").BeginArray();
+  for (const std::string& row : r.error_rows) w.String(row);
+  w.EndArray();
+  OptionalText(w, "report_file", r.report_file);
+  OptionalText(w, "log_file", r.log_file);
+  w.EndObject();
+  w.Key("projects").BeginArray();
+  for (const ProjectResult& p : r.projects) {
+    w.BeginObject();
+    w.Key("name").String(p.name);
+    w.Key("kind").String(KindName(p.kind));
+    OptionalText(w, "pair", p.pair);
+    w.Key("project_file").String(p.project_file);
+    OptionalText(w, "old_version", p.old_version);
+    OptionalText(w, "new_version", p.new_version);
+    OptionalText(w, "unit_folder_written", p.unit_folder);
+    w.Key("icon_written").Bool(p.icon_written);
+    w.Key("build").BeginObject();
+    w.Key("outcome").String(OutcomeName(p.outcome));
+    OptionalText(w, "reason", p.reason);
+    w.Key("seconds").Decimal(p.build_seconds);
+    w.Key("first_error_line");
+    if (p.first_error_line)
+      w.String(*p.first_error_line);
+    else
+      w.Null();
+    w.Key("messages").BeginObject();
+    w.Key("errors").Number(p.messages.errors);
+    w.Key("fatals").Number(p.messages.fatals);
+    w.Key("warnings").Number(p.messages.warnings);
+    w.Key("hints").Number(p.messages.hints);
+    w.EndObject();
+    OptionalText(w, "log_file", p.log_file);
+    w.EndObject();
+    w.EndObject();
+  }
+  w.EndArray();
+  w.EndObject();
+  return w.Text();
+}
+
+std::string RunJUnit(const RunReport& r) {
+  std::vector<app::JUnitCase> cases;
+  double total = 0;
+  for (const ProjectResult& p : r.projects) {
+    app::JUnitCase c;
+    c.classname = "Tornel." + (p.pair.empty() ? p.name : p.pair);
+    c.name = p.name;
+    c.seconds = p.build_seconds;
+    total += p.build_seconds;
+    switch (p.outcome) {
+      case ProjectResult::Outcome::kFailed:
+        c.failure = p.reason;
+        c.failure_text = p.first_error_line.value_or(p.reason);
+        break;
+      case ProjectResult::Outcome::kNotBuilt:
+        c.skipped = p.reason.empty() ? std::string("no se compiló") : p.reason;
+        break;
+      case ProjectResult::Outcome::kBuilt:
+        break;
+    }
+    c.output = LogTail(p.log_file);
+    cases.push_back(std::move(c));
+  }
+  return app::JUnitXml("Tornel", total, cases);
+}
+
+}  // namespace tornel
