@@ -1,7 +1,6 @@
 #include "tornel/compile/error_detection.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/regex.h"
 #include "platform/strings.h"
@@ -93,34 +92,107 @@ void ErrorLineScanner::Finish() {
   pending_.clear();
 }
 
+namespace {
+
+// The message forms are matched by hand: a verbose build prints millions of
+// lines, most of them messages, and a regular expression per line costs
+// more than the rest of the capture together. ASCII rules throughout, as the
+// compiler writes them.
+bool IsWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// word (lower case) at text[at], without regard to the case of letters.
+bool HasWordAt(std::string_view text, size_t at, std::string_view word) {
+  if (at + word.size() > text.size()) return false;
+  for (size_t k = 0; k < word.size(); ++k) {
+    const char c = text[at + k];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c) != word[k]) return false;
+  }
+  return true;
+}
+
+size_t SkipBlanks(std::string_view text, size_t at) {
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  return at;
+}
+
+// After a keyword: blanks, an optional colon, blanks, then a message code
+// ([EFWH] and four digits) that ends a word. Its letter, or 0.
+char CodeAfter(std::string_view line, size_t at) {
+  at = SkipBlanks(line, at);
+  if (at < line.size() && line[at] == ':') ++at;
+  at = SkipBlanks(line, at);
+  if (at + 5 > line.size()) return 0;
+  const char letter = static_cast<char>(line[at] & ~0x20);
+  if (letter != 'E' && letter != 'F' && letter != 'W' && letter != 'H') return 0;
+  for (size_t k = 1; k <= 4; ++k)
+    if (line[at + k] < '0' || line[at + k] > '9') return 0;
+  if (at + 5 < line.size() && IsWordChar(line[at + 5])) return 0;
+  return letter;
+}
+
+// keyword, optionally followed by blanks and then second, then the code.
+char KeywordCode(std::string_view line, size_t at, std::string_view keyword, std::string_view second) {
+  if (!HasWordAt(line, at, keyword)) return 0;
+  const size_t after = at + keyword.size();
+  if (!second.empty()) {
+    const size_t next = SkipBlanks(line, after);
+    if (next > after && HasWordAt(line, next, second))
+      if (char code = CodeAfter(line, next + second.size())) return code;
+  }
+  return CodeAfter(line, after);
+}
+
+// The kind of the message that starts at line[at] ('E', 'F', 'W', 'H'), or 0.
+char MessageAt(std::string_view line, size_t at) {
+  if (line[at] == '[') {
+    if (!HasWordAt(line, at + 1, "dcc")) return 0;
+    size_t k = at + 4;
+    while (k < line.size() && IsWordChar(line[k])) ++k;
+    const size_t word = SkipBlanks(line, k);
+    if (word == k) return 0;
+    if (HasWordAt(line, word, "fatal")) {
+      const size_t next = SkipBlanks(line, word + 5);
+      return next > word + 5 && HasWordAt(line, next, "error]") ? 'F' : 0;
+    }
+    if (HasWordAt(line, word, "error]")) return 'E';
+    if (HasWordAt(line, word, "warning]")) return 'W';
+    if (HasWordAt(line, word, "hint]")) return 'H';
+    return 0;
+  }
+  if (at > 0 && IsWordChar(line[at - 1])) return 0;
+  switch (line[at] | 0x20) {
+    case 'f': return KeywordCode(line, at, "fatal", "error");
+    case 'e': return KeywordCode(line, at, "error", "");
+    case 'w': return KeywordCode(line, at, "warning", "");
+    case 'h': return KeywordCode(line, at, "hint", "warning");
+  }
+  return 0;
+}
+
+}  // namespace
+
 void CompilerMessageCounter::Count(std::string_view lines) {
-  static const platform::Regex kMessage(
-      "\\b(?:fatal(?:[ \\t]+error)?|error|warning|hint(?:[ \\t]+warning)?)[ \\t]*:?[ \\t]*[EFWH]\\d{4}\\b"
-      "|\\[dcc\\w*[ \\t]+(?:fatal[ \\t]+error|error|warning|hint)\\]",
-      platform::Regex::kCaseless);
-  size_t from = 0;
-  while (auto m = kMessage.Find(lines, from)) {
-    const std::string& text = m->text;
-    char kind = 0;
-    if (text.front() == '[') {
-      const std::string upper = platform::UpperCase(text);
-      kind = upper.find("FATAL") != std::string::npos     ? 'F'
-             : upper.find("ERROR") != std::string::npos   ? 'E'
-             : upper.find("WARNING") != std::string::npos ? 'W'
-                                                          : 'H';
-    } else {
-      kind = static_cast<char>(std::toupper(static_cast<unsigned char>(text[text.size() - 5])));  // the code's letter
+  size_t start = 0;
+  while (start < lines.size()) {
+    size_t end = lines.find('\n', start);
+    if (end == std::string_view::npos) end = lines.size();
+    const std::string_view line = lines.substr(start, end - start);
+    for (size_t i = 0; i < line.size(); ++i) {
+      const char c = line[i] | 0x20;
+      if (c != 'e' && c != 'f' && c != 'w' && c != 'h' && line[i] != '[') continue;
+      if (const char kind = MessageAt(line, i)) {
+        switch (kind) {
+          case 'E': ++counts_.errors; break;
+          case 'F': ++counts_.fatals; break;
+          case 'W': ++counts_.warnings; break;
+          default: ++counts_.hints; break;
+        }
+        break;  // one message per line
+      }
     }
-    switch (kind) {
-      case 'E': ++counts_.errors; break;
-      case 'F': ++counts_.fatals; break;
-      case 'W': ++counts_.warnings; break;
-      default: ++counts_.hints; break;
-    }
-    // One message per line.
-    const size_t end = lines.find('\n', m->end);
-    if (end == std::string_view::npos) break;
-    from = end + 1;
+    start = end + 1;
   }
 }
 

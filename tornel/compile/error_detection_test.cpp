@@ -92,6 +92,7 @@ TEST(CompilerMessageCounter, CountsEachFormOncePerLineWhateverThePieces) {
       "U.pas(2): error E2003: x; U.pas(2): error E2003: y\r\n"             // one per line
       "Build FAILED.\r\n    0 Warning(s)\r\n    3 Error(s)\r\n"             // summaries
       "no error here, no warning either, errors: 3\r\n"
+      "xerror E2003 inside a word; error E20034 five digits; [dcc32 Errors] U.pas; [dc Hint] x\r\n"
       "last line without a break: warning W1000: w";
   const CompilerMessages want{4, 3, 4, 3};
   for (size_t piece : {output.size(), size_t{1}, size_t{7}}) {

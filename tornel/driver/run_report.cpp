@@ -6,6 +6,7 @@
 #include "app/json_writer.h"
 #include "app/junit.h"
 #include "platform/dates.h"
+#include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
@@ -13,9 +14,9 @@
 namespace tornel {
 namespace {
 
-// What the job's table shows of a build's log: its end, as much as a window
-// keeps.
-constexpr size_t kLogShown = 1 << 20;
+// What the job's table shows of a build's log: its end (the whole log is in
+// its file), so that hundreds of verbose builds make a table a server reads.
+constexpr uint64_t kLogShown = 64 * 1024;
 
 const char* KindName(ProjectResult::Kind kind) {
   switch (kind) {
@@ -51,14 +52,21 @@ void OptionalText(app::JsonWriter& w, const char* key, const std::string& value)
 
 std::string LogTail(const std::string& path) {
   if (path.empty()) return {};
-  std::string text;
+  platform::Status why;
+  std::unique_ptr<platform::InputFile> in = platform::InputFile::Open(path, why);
+  if (!in) return {};
+  const uint64_t size = in->info().size;
+  const uint64_t from = size > kLogShown ? size - kLogShown : 0;
+  std::string text(static_cast<size_t>(size - from), '\0');
   try {
-    text = platform::ReadFileBytes(path);
+    text.resize(in->ReadAt(text.data(), text.size(), from));
   } catch (const std::exception&) {
     return {};
   }
-  if (text.size() <= kLogShown) return text;
-  return "[...]\n" + text.substr(text.size() - kLogShown);
+  if (from == 0) return text;
+  // From a line's start, said to be a tail.
+  const size_t line = text.find('\n');
+  return "[... " + path + "]\n" + (line == std::string::npos ? text : text.substr(line + 1));
 }
 
 }  // namespace
