@@ -207,3 +207,59 @@ TEST(UnreadableFolders, AreSkippedAndTheSearchGoesOn) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(Links, ResolvedWhereTheyLeadAndWalkedFoldersNamed) {
+  testsupport::TempDir t;
+  t.Write("real/fuentes/CGN/UGN.pas", "x");
+  t.Write("real/fuentes/CGN/CGN.dpr", "x");
+  t.Write("otro/UOtro.pas", "x");
+  ASSERT_EQ(::symlink(t.Path("real").c_str(), t.Path("enlace").c_str()), 0);
+  ASSERT_EQ(::symlink("../../otro", t.Path("real/fuentes/comun").c_str()), 0);
+  ASSERT_EQ(::symlink("UGN.pas", t.Path("real/fuentes/CGN/UAlias.pas").c_str()), 0);
+  ASSERT_EQ(::symlink("nada", t.Path("real/roto").c_str()), 0);
+  ASSERT_EQ(::symlink("bucle2", t.Path("real/bucle1").c_str()), 0);
+  ASSERT_EQ(::symlink("bucle1", t.Path("real/bucle2").c_str()), 0);
+  const std::string real = ResolveLinks(t.path());  // the scratch folder may itself lie behind a link
+  struct Case {
+    std::string path;
+    std::string leads_to;
+  } cases[] = {
+      {t.Path("enlace/fuentes/CGN/UGN.pas"), real + "/real/fuentes/CGN/UGN.pas"},
+      {t.Path("enlace/fuentes/CGN/UAlias.pas"), real + "/real/fuentes/CGN/UGN.pas"},
+      // ".." after a link leads up from where the link leads (comun is
+      // otro, so comun/.. is the scratch folder), as the system reads it.
+      {t.Path("enlace/fuentes/comun/../CGN"), real + "/CGN"},
+      {t.Path("enlace/fuentes/comun/UOtro.pas"), real + "/otro/UOtro.pas"},
+      // What does not exist (yet) stays as written, below what exists.
+      {t.Path("enlace/fuentes/nuevo/../x/y.zip"), real + "/real/fuentes/x/y.zip"},
+      // A broken link leads where its target would be, once made.
+      {t.Path("real/roto"), real + "/real/nada"},
+      {t.Path("enlace/./fuentes/"), real + "/real/fuentes/"},
+  };
+  LinkResolver resolver;  // the same answers when folders are remembered
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolveLinks(c.path), c.leads_to) << c.path;
+    EXPECT_EQ(resolver.Resolve(c.path), c.leads_to) << c.path;
+  }
+  // A loop of links ends somewhere in the loop.
+  const std::string loop = ResolveLinks(t.Path("real/bucle1"));
+  EXPECT_TRUE(loop == real + "/real/bucle1" || loop == real + "/real/bucle2") << loop;
+
+  EXPECT_TRUE(PlainFileExists(t.Path("real/fuentes/CGN/UGN.pas")));
+  EXPECT_FALSE(PlainFileExists(t.Path("real/fuentes/CGN/UAlias.pas")));
+  EXPECT_TRUE(FileExists(t.Path("real/fuentes/CGN/UAlias.pas")));
+  EXPECT_FALSE(PlainFileExists(t.Path("real/fuentes/CGN")));
+  EXPECT_FALSE(PlainFileExists(t.Path("real/fuentes/CGN/falta.pas")));
+
+  std::vector<std::string> walked;
+  const auto found = FindFiles(t.Path("enlace/fuentes"), "*.dpr", true, &walked);
+  EXPECT_EQ(found, std::vector<std::string>{t.Path("enlace/fuentes/CGN/CGN.dpr")});
+  EXPECT_EQ(walked, (std::vector<std::string>{t.Path("enlace/fuentes"), t.Path("enlace/fuentes/CGN"),
+                                              t.Path("enlace/fuentes/comun")}));
+}
+
+}  // namespace
+}  // namespace platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,16 @@ Status MakeDirectory(const std::string& path);
 // Sets a file's permission bits where the system keeps them (POSIX).
 Status SetPermissions(const std::string& path, uint32_t unix_mode);
 bool IsSymbolicLink(const std::string& path);
+// A full path as the system reads a relative one: from the current folder;
+// on Windows with "." and ".." resolved in the text, as the system does, on
+// POSIX with them left for the file system.
+std::string AbsolutePath(const std::string& path);
+// An existing file or folder's full path with every link followed; nothing
+// when there is nothing at path (or it cannot be opened).
+std::optional<std::string> FinalPath(const std::string& path);
+// What a symbolic link holds, as written (relative to the link's folder or
+// full); nothing when path is no link or it cannot be read.
+std::optional<std::string> LinkTarget(const std::string& path);
 Status RemoveLink(const std::string& path);
 
 }  // namespace platform::fs

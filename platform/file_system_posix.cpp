@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -24,6 +25,14 @@ Status FromSystemCall(int result) { return result == 0 ? Status() : Status::From
 bool FileExists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool PlainFileExists(const std::string& path) { return KindOfEntry(path) == EntryKind::kPlainFile; }
+
+EntryKind KindOfEntry(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return EntryKind::kNothing;
+  return S_ISREG(st.st_mode) ? EntryKind::kPlainFile : EntryKind::kOther;
 }
 
 bool DirectoryExists(const std::string& path) {
@@ -66,7 +75,23 @@ std::string CurrentDirectory() {
   return buf.data();
 }
 
+// Whether an absolute path has nothing to resolve: no empty, "." or ".."
+// part.
+static bool IsNormalAbsolute(const std::string& path) {
+  if (path.empty() || path[0] != kPathDelim) return false;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (path[i] != kPathDelim) continue;
+    const size_t end = path.find(kPathDelim, i + 1);
+    const std::string_view part =
+        std::string_view(path).substr(i + 1, (end == std::string::npos ? path.size() : end) - i - 1);
+    if (part == "." || part == ".." || (part.empty() && end != std::string::npos)) return false;
+  }
+  return true;
+}
+
 std::string ExpandFileName(const std::string& path) {
+  // The usual case, for the many paths of a run, without taking it apart.
+  if (IsNormalAbsolute(path)) return path;
   std::string full = path;
   if (full.empty() || full[0] != kPathDelim) full = IncludeTrailingPathDelimiter(CurrentDirectory()) + path;
   std::vector<std::string> parts;
@@ -132,6 +157,27 @@ bool IsSymbolicLink(const std::string& path) {
 }
 
 Status RemoveLink(const std::string& path) { return FromSystemCall(::unlink(path.c_str())); }
+
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == kPathDelim) return path;
+  return IncludeTrailingPathDelimiter(CurrentDirectory()) + path;
+}
+
+std::optional<std::string> LinkTarget(const std::string& path) {
+  std::vector<char> buf(256);
+  while (true) {
+    const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+    if (n < 0) return std::nullopt;
+    if (static_cast<size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<size_t>(n));
+    buf.resize(buf.size() * 2);
+  }
+}
+
+std::optional<std::string> FinalPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+  if (!real) return std::nullopt;
+  return std::string(real.get());
+}
 
 }  // namespace fs
 }  // namespace platform

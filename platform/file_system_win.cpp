@@ -25,6 +25,15 @@ bool FileExists(const std::string& path) {
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool PlainFileExists(const std::string& path) { return KindOfEntry(path) == EntryKind::kPlainFile; }
+
+EntryKind KindOfEntry(const std::string& path) {
+  const DWORD a = AttributesOf(path);
+  if (a == INVALID_FILE_ATTRIBUTES) return EntryKind::kNothing;
+  return a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::kOther
+                                                                      : EntryKind::kPlainFile;
+}
+
 bool DirectoryExists(const std::string& path) {
   const DWORD a = AttributesOf(path);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
@@ -130,6 +139,33 @@ Status SetPermissions(const std::string&, uint32_t) { return {}; }
 bool IsSymbolicLink(const std::string& path) {
   const DWORD a = AttributesOf(path);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+std::string AbsolutePath(const std::string& path) { return ExpandFileName(path); }
+
+// A link whose target is missing names it only in its reparse data, which
+// nothing here needs to read.
+std::optional<std::string> LinkTarget(const std::string&) { return std::nullopt; }
+
+std::optional<std::string> FinalPath(const std::string& path) {
+  HANDLE h = CreateFileW(Widen(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::wstring buf(MAX_PATH, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
+  if (n >= buf.size()) {
+    buf.resize(n + 1);
+    n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
+  }
+  CloseHandle(h);
+  if (n == 0 || n >= buf.size()) return std::nullopt;
+  buf.resize(n);
+  // The answer comes with the long-path prefix: \\?\C:\x, \\?\UNC\server\share.
+  if (buf.rfind(L"\\\\?\\UNC\\", 0) == 0)
+    buf = L"\\\\" + buf.substr(8);
+  else if (buf.rfind(L"\\\\?\\", 0) == 0)
+    buf = buf.substr(4);
+  return Narrow(buf);
 }
 
 Status RemoveLink(const std::string& path) {

@@ -79,12 +79,75 @@ std::unique_ptr<InputFile> InputFile::OpenOrThrow(const std::string& path) {
   return file;
 }
 
+std::string ResolveLinks(const std::string& path) { return LinkResolver().Resolve(path); }
+
+std::string LinkResolver::Resolve(const std::string& path) {
+  if (path.empty()) return path;
+  std::string full = fs::AbsolutePath(path);
+  // A delimiter at the end names no further part; it is kept.
+  const bool folder = full.size() > 1 && IsPathDelimiter(full.back());
+  if (folder) full = ExcludeTrailingPathDelimiter(full);
+  std::string real = ExpandFileName(ResolveFull(full));
+  return folder ? IncludeTrailingPathDelimiter(real) : real;
+}
+
+const std::string& LinkResolver::ResolveFull(const std::string& full) {
+  if (auto it = seen_.find(full); it != seen_.end()) return it->second;
+  const std::string parent = ExtractFileDir(full);
+  const std::string name = ExtractFileName(full);
+  // A network root (\\server\share) is taken as it is, like a drive's.
+  const bool network_root = full.size() > 2 && IsPathDelimiter(full[0]) && IsPathDelimiter(full[1]) &&
+                            std::count_if(full.begin() + 2, full.end(), IsPathDelimiter) <= 1;
+  std::string real;
+  if (parent.empty() || parent == full || name.empty() || network_root) {
+    real = full;
+  } else if (name == ".") {
+    real = ResolveFull(parent);
+  } else if (name == "..") {
+    real = ExtractFileDir(ResolveFull(parent));
+  } else {
+    real = IncludeTrailingPathDelimiter(ResolveFull(parent)) + name;
+    // A link leads wherever its chain of links ends; a broken one where its
+    // target would be, once made. A loop of links leads nowhere further.
+    if (fs::IsSymbolicLink(real)) {
+      if (std::optional<std::string> target = fs::FinalPath(real)) {
+        real = *target;
+      } else if (std::optional<std::string> text = fs::LinkTarget(real); text && hops_ < kMaxHops) {
+        const std::string from = ExtractFileDir(real);
+        ++hops_;
+        real = ExpandFileName(ResolveFull(fs::AbsolutePath(
+            text->empty() || !IsPathDelimiter((*text)[0]) ? IncludeTrailingPathDelimiter(from) + *text : *text)));
+        --hops_;
+      }
+    }
+  }
+  return seen_[full] = std::move(real);
+}
+
+bool IsSymbolicLink(const std::string& path) { return fs::IsSymbolicLink(path); }
+
 std::string ReadFileBytes(const std::string& path) {
-  std::unique_ptr<InputFile> in = InputFile::OpenOrThrow(path);
   std::string data;
-  char buf[65536];
-  while (size_t got = in->Read(buf, sizeof buf)) data.append(buf, got);
+  ReadFileBytes(path, data);
   return data;
+}
+
+void ReadFileBytes(const std::string& path, std::string& out) {
+  std::unique_ptr<InputFile> in = InputFile::OpenOrThrow(path);
+  // Straight into place at the size the file has; a file that grows
+  // meanwhile is read on to its end. Growing out fills only what it did not
+  // hold before, and shrinking it fills nothing.
+  out.resize(static_cast<size_t>(in->info().size));
+  size_t have = 0;
+  while (have < out.size()) {
+    const size_t got = in->Read(out.data() + have, out.size() - have);
+    if (got == 0) break;
+    have += got;
+  }
+  out.resize(have);
+  char buf[65536];
+  if (have == in->info().size)
+    while (size_t got = in->Read(buf, sizeof buf)) out.append(buf, got);
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
@@ -101,7 +164,8 @@ Status CopyFile(const std::string& from, const std::string& to, const std::funct
     // In pieces, so that a large compiled program neither fills the memory
     // nor keeps a window from being painted.
     constexpr size_t kPiece = 1u << 20;
-    auto buffer = std::make_unique<char[]>(kPiece);
+    // Not cleared first: the reads fill what is used.
+    auto buffer = std::make_unique_for_overwrite<char[]>(kPiece);
     FileReplacement out(to, false);
     uint64_t at = 0;
     while (size_t got = in->Read(buffer.get(), kPiece)) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/status.h"
@@ -14,6 +15,13 @@
 namespace platform {
 
 bool FileExists(const std::string& path);       // an existing file, not a folder
+// An existing file that is no link (on Windows, no reparse point): one look
+// for the many paths that name a plain file.
+bool PlainFileExists(const std::string& path);
+// What is at path, a link there not followed: nothing, a plain file as
+// above, or something else (a folder, a link, a device).
+enum class EntryKind { kNothing, kPlainFile, kOther };
+EntryKind KindOfEntry(const std::string& path);
 bool DirectoryExists(const std::string& path);  // an existing folder
 
 // Wildcard match as the file system does it: "*" any run of characters, "?"
@@ -57,6 +65,9 @@ Status SetFileAttributeNormal(const std::string& path);
 
 // Whole-file reading; throws EFOpenError with the path and the reason.
 std::string ReadFileBytes(const std::string& path);
+// The same into out, whose memory serves file after file: a reader of
+// thousands of files then allocates once, not once per file.
+void ReadFileBytes(const std::string& path, std::string& out);
 
 // Replaces a file's content without ever leaving it half-written: the bytes
 // go to a temporary file in the same folder that is then renamed over the
@@ -73,6 +84,28 @@ std::string CurrentDirectory();
 // A full path: relative paths are taken from the current folder; "." and
 // ".." parts are resolved in the text, links are not followed.
 std::string ExpandFileName(const std::string& path);
+// Where a path really leads: made full, with every link in the part of it
+// that exists followed; a part that does not exist (yet) stays as written.
+// ".." parts are read as the system reads them (on POSIX after the link
+// before them is followed, on Windows in the text).
+std::string ResolveLinks(const std::string& path);
+
+// The same for many paths that share their folders, each folder looked at
+// once: a link made or removed afterwards is not seen.
+class LinkResolver {
+ public:
+  std::string Resolve(const std::string& path);
+
+ private:
+  // Resolves a full path, part by part from the root.
+  const std::string& ResolveFull(const std::string& full);
+  std::unordered_map<std::string, std::string> seen_;
+  // Broken links followed on the way, against a loop of them.
+  static constexpr int kMaxHops = 40;
+  int hops_ = 0;
+};
+// Whether path itself is a symbolic link (on Windows, a reparse point).
+bool IsSymbolicLink(const std::string& path);
 
 Status DeleteFile(const std::string& path);
 Status RenameFile(const std::string& from, const std::string& to);

@@ -196,6 +196,21 @@ TEST(ReadFileBytes, FailsWithThePathForMissingFilesAndFolders) {
   EXPECT_EQ(ReadFileBytes(t.Write("b", std::string("a\0b", 3))), std::string("a\0b", 3));
 }
 
+TEST(ReadFileBytes, IntoABufferThatServesFileAfterFile) {
+  TempDir t;
+  const std::string big(200000, 'x'), small = "ab\r\ncd";
+  std::string buffer = "left from before";
+  ReadFileBytes(t.Write("small", small), buffer);
+  EXPECT_EQ(buffer, small);
+  ReadFileBytes(t.Write("big", big), buffer);
+  EXPECT_EQ(buffer, big);
+  ReadFileBytes(t.Write("empty", ""), buffer);
+  EXPECT_EQ(buffer, "");
+  ReadFileBytes(t.Path("small"), buffer);
+  EXPECT_EQ(buffer, small);
+  EXPECT_THROW(ReadFileBytes(t.Path("missing"), buffer), EFOpenError);
+}
+
 TEST(KeepAsBackup, CopiesOverAnOlderBackup) {
   TempDir t;
   std::string f = t.Write("Tornel.xml", "<broken");

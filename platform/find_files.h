@@ -10,6 +10,8 @@
 
 namespace platform {
 
-std::vector<std::string> FindFiles(const std::string& dir, std::string_view mask, bool recursive);
+// walked, when given, receives every folder that was listed, in order.
+std::vector<std::string> FindFiles(const std::string& dir, std::string_view mask, bool recursive,
+                                   std::vector<std::string>* walked = nullptr);
 
 }  // namespace platform

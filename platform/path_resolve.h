@@ -14,5 +14,8 @@ namespace platform {
 std::string ResolveCase(const std::string& path);
 // The resolved path when something exists there, nullopt otherwise.
 std::optional<std::string> ResolveExisting(const std::string& path);
+// The same for a path known not to exist as written: only another letter
+// case is looked for.
+std::optional<std::string> ResolveMissing(const std::string& path);
 
 }  // namespace platform

@@ -49,10 +49,8 @@ std::string FindName(const std::unordered_map<std::string, std::string>* names,
   return it == names->end() ? std::string() : it->second;
 }
 
-}  // namespace
-
-std::string ResolveCase(const std::string& path) {
-  if (path.empty() || Exists(path)) return path;
+// ResolveCase for a path that does not exist as written.
+std::string ResolveCaseOfMissing(const std::string& path) {
   // Most paths differ in their last part only: look that up in its folder
   // before walking the whole path.
   size_t cut = path.find_last_of(kPathDelim);
@@ -94,10 +92,22 @@ std::string ResolveCase(const std::string& path) {
   return resolved;
 }
 
+}  // namespace
+
+std::string ResolveCase(const std::string& path) {
+  if (path.empty() || Exists(path)) return path;
+  return ResolveCaseOfMissing(path);
+}
+
 std::optional<std::string> ResolveExisting(const std::string& path) {
   if (path.empty()) return std::nullopt;
   if (Exists(path)) return path;
-  std::string resolved = ResolveCase(path);
+  return ResolveMissing(path);
+}
+
+std::optional<std::string> ResolveMissing(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  std::string resolved = ResolveCaseOfMissing(path);
   if (resolved == path) return std::nullopt;  // nothing differs only in case
   return resolved;
 }

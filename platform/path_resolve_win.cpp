@@ -12,4 +12,6 @@ std::optional<std::string> ResolveExisting(const std::string& path) {
   return path;
 }
 
+std::optional<std::string> ResolveMissing(const std::string&) { return std::nullopt; }
+
 }  // namespace platform

@@ -3,6 +3,9 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <mutex>
+#include <vector>
+
 #include "platform/strings.h"
 #include "platform/text.h"
 
@@ -10,21 +13,58 @@ namespace platform {
 
 namespace {
 
-// Match results of the calling thread, reused across searches: a fresh
-// block per search would dominate the cost of short subjects, and one per
-// thread keeps a compiled pattern usable from any thread. Only the whole
-// match is read, which PCRE2 fills even when a pattern has more groups.
+// Match results, reused across searches: a fresh block per search would
+// dominate the cost of short subjects. Each search borrows one, so a
+// compiled pattern is usable from any thread. They are kept here rather
+// than per thread: with MinGW's thread-local storage the destructor of a
+// thread's own object may run after its memory was freed, when the thread
+// ends. Only the whole match is read, which PCRE2 fills even when a pattern
+// has more groups.
 constexpr uint32_t kSharedPairs = 16;
 
-struct MatchDataDeleter {
-  void operator()(pcre2_match_data* m) const { pcre2_match_data_free(m); }
-};
-using MatchData = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
+class MatchDataPool {
+ public:
+  ~MatchDataPool() {
+    for (pcre2_match_data* m : free_) pcre2_match_data_free(m);
+  }
+  pcre2_match_data* Take() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!free_.empty()) {
+        pcre2_match_data* m = free_.back();
+        free_.pop_back();
+        return m;
+      }
+    }
+    return pcre2_match_data_create(kSharedPairs, nullptr);
+  }
+  void Give(pcre2_match_data* m) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(m);
+  }
 
-pcre2_match_data* SharedMatchData() {
-  thread_local MatchData data(pcre2_match_data_create(kSharedPairs, nullptr));
-  return data.get();
+ private:
+  std::mutex mutex_;
+  std::vector<pcre2_match_data*> free_;
+};
+
+MatchDataPool& Pool() {
+  static MatchDataPool pool;
+  return pool;
 }
+
+// A block borrowed for one search.
+class BorrowedMatchData {
+ public:
+  BorrowedMatchData() : data_(Pool().Take()) {}
+  ~BorrowedMatchData() { Pool().Give(data_); }
+  BorrowedMatchData(const BorrowedMatchData&) = delete;
+  BorrowedMatchData& operator=(const BorrowedMatchData&) = delete;
+  pcre2_match_data* get() const { return data_; }
+
+ private:
+  pcre2_match_data* data_;
+};
 
 }  // namespace
 
@@ -34,8 +74,8 @@ struct Regex::Compiled {
 };
 
 Regex::Regex(std::string_view pattern, unsigned options)
-    : pattern_(pattern), compiled_(std::make_unique<Compiled>()) {
-  uint32_t flags = PCRE2_UTF;
+    : pattern_(pattern), bytes_((options & kBytes) != 0), compiled_(std::make_unique<Compiled>()) {
+  uint32_t flags = bytes_ ? 0 : PCRE2_UTF;
   if (options & kCaseless) flags |= PCRE2_CASELESS;
   if (options & kDotAll) flags |= PCRE2_DOTALL;
   std::string valid = ToValidUtf8(pattern);
@@ -60,7 +100,8 @@ Regex& Regex::operator=(Regex&&) noexcept = default;
 
 std::optional<Regex::Match> Regex::FindValid(std::string_view subject, size_t start,
                                              bool with_text) const {
-  pcre2_match_data* match = SharedMatchData();
+  const BorrowedMatchData borrowed;
+  pcre2_match_data* match = borrowed.get();
   int rc = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
                        subject.size(), start, PCRE2_NO_UTF_CHECK, match, nullptr);
   if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
@@ -79,7 +120,7 @@ std::optional<Regex::Match> Regex::FindValid(std::string_view subject, size_t st
 }
 
 bool Regex::Search(std::string_view subject) const {
-  if (IsValidUtf8(subject)) return FindValid(subject, 0, false).has_value();
+  if (bytes_ || IsValidUtf8(subject)) return FindValid(subject, 0, false).has_value();
   return FindValid(Windows1252ToUtf8(subject), 0, false).has_value();
 }
 
@@ -88,7 +129,7 @@ bool Regex::SearchUtf8(std::string_view valid_utf8) const {
 }
 
 std::optional<Regex::Match> Regex::Find(std::string_view subject, size_t start) const {
-  if (IsValidUtf8(subject)) {
+  if (bytes_ || IsValidUtf8(subject)) {
     if (start > subject.size()) return std::nullopt;
     return FindValid(subject, start, true);
   }
@@ -101,7 +142,7 @@ std::optional<Regex::Match> Regex::Find(std::string_view subject, size_t start) 
 std::vector<Regex::Match> Regex::FindAll(std::string_view input) const {
   std::string converted;
   std::string_view subject = input;
-  if (!IsValidUtf8(subject)) {
+  if (!bytes_ && !IsValidUtf8(subject)) {
     converted = Windows1252ToUtf8(input);
     subject = converted;
   }
@@ -114,7 +155,8 @@ std::vector<Regex::Match> Regex::FindAll(std::string_view input) const {
     if (m->end == m->start) {
       // An empty match: step one whole character to stay on UTF-8 bounds.
       next = m->end + 1;
-      while (next < subject.size() && (static_cast<unsigned char>(subject[next]) & 0xC0) == 0x80)
+      while (!bytes_ && next < subject.size() &&
+             (static_cast<unsigned char>(subject[next]) & 0xC0) == 0x80)
         ++next;
     }
     out.push_back(std::move(*m));

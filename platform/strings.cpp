@@ -1,7 +1,13 @@
 #include "platform/strings.h"
 
+#include <bit>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define PLATFORM_STRINGS_SSE2 1
+#endif
 
 namespace platform {
 namespace {
@@ -102,18 +108,52 @@ bool SameText(std::string_view a, std::string_view b) {
   return true;
 }
 
+namespace {
+
+bool EqualsText(const char* a, std::string_view b) {
+  for (size_t k = 0; k < b.size(); ++k)
+    if (AsciiUpper(a[k]) != AsciiUpper(b[k])) return false;
+  return true;
+}
+
+#ifdef PLATFORM_STRINGS_SSE2
+// Bytes of v equal to c, in either case when c is a letter.
+__m128i SameChar(__m128i v, char c) {
+  const char lower = AsciiLower(c);
+  if (lower >= 'a' && lower <= 'z')
+    return _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(lower));
+  return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
+}
+#endif
+
+}  // namespace
+
 size_t FindText(std::string_view haystack, std::string_view needle, size_t from) {
   if (needle.size() > haystack.size()) return std::string_view::npos;
   if (needle.empty()) return from <= haystack.size() ? from : std::string_view::npos;
-  // Only positions whose first character matches are compared in full: the
-  // source checks search whole units this way.
-  const char first = AsciiUpper(needle[0]);
+  // Only positions whose first and last characters match, in either case,
+  // are compared in full, sixteen positions at a time where the machine
+  // can: the source checks search whole units and every object header of
+  // every form this way.
+  const char* h = haystack.data();
   const size_t last = haystack.size() - needle.size();
-  for (size_t i = from; i <= last; ++i) {
-    if (AsciiUpper(haystack[i]) != first) continue;
-    size_t k = 1;
-    while (k < needle.size() && AsciiUpper(haystack[i + k]) == AsciiUpper(needle[k])) ++k;
-    if (k == needle.size()) return i;
+  size_t i = from;
+#ifdef PLATFORM_STRINGS_SSE2
+  const size_t tail = needle.size() - 1;
+  for (; i + 16 <= last + 1; i += 16) {
+    const __m128i first = SameChar(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i)), needle[0]);
+    const __m128i end = SameChar(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + tail)), needle[tail]);
+    for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(first, end))); bits != 0;
+         bits &= bits - 1) {
+      const size_t at = i + static_cast<size_t>(std::countr_zero(bits));
+      if (EqualsText(h + at, needle)) return at;
+    }
+  }
+#endif
+  const char upper = AsciiUpper(needle[0]), lower = AsciiLower(needle[0]);
+  for (; i <= last; ++i) {
+    if (h[i] != upper && h[i] != lower) continue;
+    if (EqualsText(h + i, needle)) return i;
   }
   return std::string_view::npos;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace platform {
 namespace {
 
@@ -38,6 +41,35 @@ TEST(TextHelpers, TrimCaseAndReplace) {
   EXPECT_EQ(ReplaceAll("a;$(dcc_namespace);b;$(DCC_Namespace)", "$(DCC_Namespace)", "", true),
             "a;;b;");
   EXPECT_EQ(ReplaceAll("aXa", "x", "-", false), "aXa");
+}
+
+// FindText compares many positions at once where the machine can; a plain
+// search position by position is the measure, on texts long and short, with
+// letters of either case, non-letters whose case bit makes them look like
+// letters ("@" and "`"), and bytes above ASCII.
+TEST(TextHelpers, FindTextFindsWhatAPlainSearchFinds) {
+  auto plain = [](std::string_view h, std::string_view n, size_t from) {
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    if (n.size() > h.size()) return std::string::npos;
+    if (n.empty()) return from <= h.size() ? from : std::string::npos;
+    for (size_t i = from; i + n.size() <= h.size(); ++i) {
+      size_t k = 0;
+      while (k < n.size() && up(h[i + k]) == up(n[k])) ++k;
+      if (k == n.size()) return i;
+    }
+    return std::string::npos;
+  };
+  const std::string alphabet = "abAB_ :xX@`\xE9\xC9";
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string hay(next() % 70, ' '), needle(next() % 6, ' ');
+    for (char& c : hay) c = alphabet[next() % alphabet.size()];
+    for (char& c : needle) c = alphabet[next() % alphabet.size()];
+    const size_t from = std::min<size_t>(next() % 72, hay.size());
+    ASSERT_EQ(FindText(hay, needle, from), plain(hay, needle, from))
+        << "[" << hay << "] [" << needle << "] from " << from;
+  }
 }
 
 TEST(Utf8, ValidityLengthAndCut) {
