@@ -1,14 +1,15 @@
 #include "paquel/checks/source_checks.h"
 
-#include <cstring>
-
+#include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <memory>
+#include <mutex>
 
 #include "platform/error.h"
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
-#include "platform/text.h"
 
 namespace paquel {
 namespace {
@@ -17,98 +18,92 @@ constexpr std::string_view kCliente = "Cliente";
 constexpr std::string_view kServidor = "Servidor";
 constexpr size_t npos = std::string::npos;
 
-// The file as a list of lines, broken at CR LF, LF or a lone CR; a line break
-// at the very end opens no further line.
-std::vector<std::string_view> SplitLines(std::string_view s, bool* solo_crlf = nullptr) {
-  std::vector<std::string_view> lineas;
-  bool crlf = true;
-  size_t i = 0;
-  while (i < s.size()) {
-    // The next LF, then a CR before it: two vectorised searches instead of
-    // looking at every character.
-    const void* lf = std::memchr(s.data() + i, '\n', s.size() - i);
-    size_t fin = lf ? static_cast<size_t>(static_cast<const char*>(lf) - s.data()) : s.size();
-    if (const void* cr = std::memchr(s.data() + i, '\r', fin - i))
-      fin = static_cast<size_t>(static_cast<const char*>(cr) - s.data());
-    if (fin == s.size()) {
-      lineas.push_back(s.substr(i));
-      break;
-    }
-    lineas.push_back(s.substr(i, fin - i));
-    const bool par = s[fin] == '\r' && fin + 1 < s.size() && s[fin + 1] == '\n';
-    crlf = crlf && par;
-    i = fin + (par ? 2 : 1);
-  }
-  if (solo_crlf) *solo_crlf = crlf;
-  return lineas;
-}
+// Characters from the rarest in the product's units (Spanish comments and
+// strings, Pascal code) and in its forms, where hex digits of binary data
+// come last: each word is looked for at its rarest character.
+constexpr std::string_view kRarestInUnits = "zkjwyxhvqfubgmpdstclrnoiae";
+constexpr std::string_view kRarestInForms = "qwxyzjhvukgmrplsontifbcdae0123456789";
 
-// The rules read the whole file with CR LF between lines, whatever the
-// file's own line ends were.
-std::string JoinWithCrLf(const std::vector<std::string_view>& lineas) {
-  size_t largo = 0;
-  for (std::string_view l : lineas) largo += l.size() + 2;
-  std::string texto;
-  texto.reserve(largo);
-  for (size_t i = 0; i < lineas.size(); ++i) {
-    if (i > 0) texto += "\r\n";
-    texto += lineas[i];
-  }
-  return texto;
-}
+// The words of the unit rules; a rule cannot match a text without its word.
+enum ClientWord { kDesignReport, kHandleTareas, kRptPreview, kDnmLibre, kUrerrlq2, kQrCtrls,
+                  kQuickRpt, kQrExport, kDbTablesC, kValorEscritoC, kQuemadoC };
+enum OtherWord { kApplication, kDbTables, kValorEscrito, kQuemado };
+// The words of the form rules: object headers, then what the lines of a
+// checked object are looked at for.
+enum FormWord { kObject, kInherit, kConnected, kFkLookup, kFkCalculated, kAncestro,
+                kTituloForma, kActive, kOnCreate, kPreviewOption };
+enum ComponentWord { kPdfExport, kReport };
+
+bool Has(uint64_t found, int word) { return (found >> word) & 1u; }
 
 bool ContainsText(std::string_view texto, std::string_view parte) {
   return texto.find(parte) != npos;
 }
 
-// out := line without surrounding blanks, upper-cased, in place.
-void TrimmedUpper(std::string_view line, std::string& out) {
-  size_t b = 0, e = line.size();
-  while (b < e && static_cast<unsigned char>(line[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(line[e - 1]) <= ' ') --e;
-  out.assign(line.substr(b, e - b));
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+// Whether line holds word (ASCII, no blanks at its ends) without regard to
+// case: the same as looking for it in the line trimmed and upper-cased.
+bool Holds(std::string_view line, std::string_view word) {
+  return platform::FindText(line, word) != npos;
 }
 
-// mayusculas: the line trimmed and upper-cased.
-bool ObjectMark(std::string_view mayusculas) {
-  return ContainsText(mayusculas, "OBJECT") || ContainsText(mayusculas, "INHERIT");
+// A form line that opens an object: "OBJECT" or "INHERIT" anywhere in it.
+bool ObjectMark(std::string_view line) { return Holds(line, "OBJECT") || Holds(line, "INHERIT"); }
+
+// s without surrounding blanks (characters up to the space).
+std::string_view TrimView(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
 }
 
-std::string RemoveFirst(std::string_view s, std::string_view palabra) {
-  std::string r(s);
-  size_t pos = platform::FindText(r, palabra);
-  if (pos != npos) r.erase(pos, palabra.size());
-  return r;
+// s without the first occurrence of palabra (found without regard to case).
+// Where the word stands at either end the answer is a piece of s; otherwise
+// it is made in store.
+std::string_view RemoveFirst(std::string_view s, std::string_view palabra, std::string& store) {
+  const size_t pos = platform::FindText(s, palabra);
+  if (pos == npos) return s;
+  if (pos == 0) return s.substr(palabra.size());
+  if (pos + palabra.size() == s.size()) return s.substr(0, pos);
+  std::string made;
+  made.reserve(s.size() - palabra.size());
+  made.append(s.substr(0, pos)).append(s.substr(pos + palabra.size()));
+  store.swap(made);
+  return store;
 }
 
 // Name and type of the object a header line opens ("object DmCon:
-// SDCOMConnection", "inherited FrmX: TFrmX", collection items).
+// SDCOMConnection", "inherited FrmX: TFrmX", collection items). Forms have
+// as many headers as objects: no allocation unless a word stands inside the
+// line.
 void ReadObjectHeader(std::string_view linea, std::string& objeto, std::string& tipo) {
-  std::string s = platform::Trim(RemoveFirst(platform::Trim(linea), "OBJECT"));
-  s = platform::Trim(RemoveFirst(s, "INHERITED"));
-  s = platform::Trim(RemoveFirst(s, "ITEM"));
+  std::string store_a, store_b;
+  std::string_view s = TrimView(RemoveFirst(TrimView(linea), "OBJECT", store_a));
+  s = TrimView(RemoveFirst(s, "INHERITED", store_b));
+  s = TrimView(RemoveFirst(s, "ITEM", store_a));
   size_t dos_puntos = s.find(':');
-  objeto = dos_puntos == npos ? std::string() : platform::Trim(s.substr(0, dos_puntos));
+  objeto.assign(dos_puntos == npos ? std::string_view() : TrimView(s.substr(0, dos_puntos)));
   dos_puntos = linea.find(':');
-  tipo = platform::Trim(dos_puntos == npos ? linea : linea.substr(dos_puntos + 1));
+  tipo.assign(TrimView(dos_puntos == npos ? linea : linea.substr(dos_puntos + 1)));
 }
 
 // Only these kinds of object can hold what the form rules look for.
 bool IsCheckedType(std::string_view tipo) {
-  const std::string t = platform::UpperCase(tipo);
   for (std::string_view revisado : {"SQUERY", "TSTRINGFIELD", "SDCOMCONNECTION", "SDATABASE",
                                     "TMNOTAS", "TFRXREPORT", "SCLIENTDATASET", "TCLIENTDATASET"})
-    if (t == revisado) return true;
-  return ContainsText(t, "TFRM");
+    if (platform::SameText(tipo, revisado)) return true;
+  return platform::FindText(tipo, "TFRM") != npos;
 }
 
 }  // namespace
 
-bool EsLineaDeObjeto(std::string_view line) {
-  return ObjectMark(platform::UpperCase(platform::Trim(line)));
-}
+bool EsLineaDeObjeto(std::string_view line) { return ObjectMark(line); }
+
+SourceValidator::Pattern::Pattern(std::string_view pattern)
+    : as_bytes(pattern, platform::Regex::kCaseless | platform::Regex::kBytes),
+      as_utf8(pattern, platform::Regex::kCaseless) {}
+
+SourceValidator::~SourceValidator() = default;
 
 SourceValidator::SourceValidator()
     // A commented call such as "// frxRpt.DesignReport" or "// Self.frxRpt.
@@ -127,20 +122,44 @@ SourceValidator::SourceValidator()
       FReOnCreate(R"(OnCreate\s)"),
       FRePreviewOptions("PreviewOptions[.]"),
       FReAllowEdit("AllowEdit"),
-      FRePdfExport("TfrxPDFExport"),
-      FReReporte("TfrxReport") {}
+      client_words_({"designreport", "ghandletareas", "cvasignarrptpreview", "dnmlibre", "urerrlq2",
+                     "qrctrls", "quickrpt", "qrexport", "dbtables", "valorescrito(", "cquemado"},
+                    kRarestInUnits),
+      other_words_({"application", "dbtables", "valorescrito(", "cquemado"}, kRarestInUnits),
+      header_words_({"object", "inherit"}, kRarestInForms),
+      // "previewoption" without its "s": the pattern, matched as UTF-8,
+      // also takes the long s (U+017F) for it.
+      checked_words_({"object", "inherit", "connected = true", "fklookup", "fkcalculated",
+                      "mdmrancestrodmr", "tituloforma", "active", "oncreate", "previewoption"},
+                     kRarestInForms),
+      component_words_({"tfrxpdfexport", "tfrxreport"}, kRarestInForms) {}
 
-// The file as text; a path written in another letter case than the file's
-// is resolved only when the path as given is not there.
-static std::string ReadSource(const std::string& path) {
+namespace {
+
+// The file as the rules read it; a path written in another letter case than
+// the file's is resolved only when the path as given is not there.
+SourceText ReadSource(const std::string& path, std::string& buffer, std::string& scratch) {
   try {
-    return platform::ReadTextFile(path).text;
+    return LoadSourceText(path, buffer, scratch);
   } catch (const platform::EFOpenError&) {
     const std::string resolved = platform::ResolveCase(path);
     if (resolved == path) throw;
-    return platform::ReadTextFile(resolved).text;
+    return LoadSourceText(resolved, buffer, scratch);
   }
 }
+
+}  // namespace
+
+// The memory of files read before, kept for the next file unless a huge
+// file made it too big to keep.
+struct SourceValidator::ReadBuffers {
+  std::string bytes, scratch;
+  void Trim() {
+    constexpr size_t kKeep = size_t{64} << 20;
+    if (bytes.capacity() > kKeep) std::string().swap(bytes);
+    if (scratch.capacity() > kKeep) std::string().swap(scratch);
+  }
+};
 
 int SourceValidator::ValidarConexion(const std::string& pStFileName,
                                       const std::string& pStTipCarpeta,
@@ -148,145 +167,256 @@ int SourceValidator::ValidarConexion(const std::string& pStFileName,
                                       const std::string& en_disco) const {
   if (pStTipCarpeta == kCliente && estado.gBoSoloServ) return 0;
   int result = 0;
-  try {
-    const std::string leido = ReadSource(en_disco.empty() ? pStFileName : en_disco);
-    bool solo_crlf = false;
-    const std::vector<std::string_view> lineas = SplitLines(leido, &solo_crlf);
-    // A file whose lines all end in CR LF already is its text (less a final
-    // break); only other files are joined anew.
-    std::string unido;
-    std::string_view texto = leido;
-    if (solo_crlf) {
-      if (texto.ends_with("\r\n")) texto.remove_suffix(2);
-    } else {
-      unido = JoinWithCrLf(lineas);
-      texto = unido;
+  // Borrowed for this file: the validator serves several threads at once.
+  std::unique_ptr<ReadBuffers> buffers;
+  {
+    std::lock_guard<std::mutex> lock(buffers_mutex_);
+    if (!free_buffers_.empty()) {
+      buffers = std::move(free_buffers_.back());
+      free_buffers_.pop_back();
     }
+  }
+  if (!buffers) buffers = std::make_unique<ReadBuffers>();
+  try {
+    const SourceText src =
+        ReadSource(en_disco.empty() ? pStFileName : en_disco, buffers->bytes, buffers->scratch);
     const std::string nombre = platform::ExtractFileName(pStFileName);
     const std::string extension = platform::ExtractFileExt(platform::LowerCase(pStFileName));
     if (extension == ".pas")
-      CheckUnit(texto, nombre, pStTipCarpeta, pSlMensaje, estado);
+      CheckUnit(src, nombre, pStTipCarpeta, pSlMensaje, estado);
     else if (extension == ".dfm")
-      CheckForm(texto, lineas, nombre, pStTipCarpeta, pSlMensaje, estado, result);
+      CheckForm(src, nombre, pStTipCarpeta, pSlMensaje, estado, result);
   } catch (const std::exception& e) {
     // One file that cannot be checked must not end the program's checks.
     pSlMensaje.Add("No se pudo validar el archivo " + pStFileName);
     pSlMensaje.Add(e.what());
   }
+  buffers->Trim();
+  std::lock_guard<std::mutex> lock(buffers_mutex_);
+  free_buffers_.push_back(std::move(buffers));
   return result;
 }
 
-void SourceValidator::CheckUnit(std::string_view texto, const std::string& nombre,
-                                     const std::string& pStTipCarpeta,
-                                     TPqStringList& pSlMensaje, SourceCheckState& estado) const {
+// What the unit rules find in one text, before their warnings are given.
+struct SourceValidator::UnitFindings {
+  bool diseno_sin_comentar = false;  // DesignReport with no commented call
+  bool handle = false;
+  bool preview = false;
+  bool dnm_libre = false;
+  bool quick_report = false;
+  bool application_tag = false;
+  bool db_tables = false;
+  bool valor_escrito = false;
+  bool todo_quemado = false;
+};
+
+SourceValidator::UnitFindings SourceValidator::FindInUnit(const SourceText& src, bool cliente,
+                                                          bool servidor,
+                                                          bool buscar_preview) const {
+  const std::string_view texto = src.text;
+  UnitFindings f;
+  if (src.utf8) {
+    // Matched as UTF-8, a pattern's k and s also take other letters than
+    // ASCII ones: the patterns are searched as they are. The "contains,
+    // without regard to case" rules search one lower-cased copy.
+    const std::string minusculas = platform::LowerCase(texto);
+    if (cliente) {
+      f.diseno_sin_comentar = ContainsText(minusculas, "designreport") &&
+                              !FReDisenoComentado.Search(texto, true);
+      f.handle = ContainsText(minusculas, "ghandletareas");
+      f.preview = buscar_preview && FReRptPreview.Search(texto, true);
+      f.dnm_libre = FReDnmLibre.Search(texto, true);
+      f.quick_report = FReQuickReport.Search(texto, true);
+    }
+    f.application_tag = servidor && FReApplicationTag.Search(texto, true);
+    f.db_tables = ContainsText(minusculas, "dbtables");
+    f.valor_escrito = FReValorEscrito.Search(texto, true);
+    f.todo_quemado = FReTodoQuemado.Search(texto, true);
+    return f;
+  }
+  // Matched as bytes, every rule needs its word: one pass finds them all,
+  // and only a rule whose word is there needs its pattern.
+  if (cliente) {
+    const uint64_t found = client_words_.Present(texto);
+    f.diseno_sin_comentar =
+        Has(found, kDesignReport) && !FReDisenoComentado.Search(texto, false);
+    f.handle = Has(found, kHandleTareas);
+    f.preview = buscar_preview && Has(found, kRptPreview);
+    f.dnm_libre = Has(found, kDnmLibre);
+    f.quick_report = Has(found, kUrerrlq2) || Has(found, kQrCtrls) || Has(found, kQuickRpt) ||
+                     Has(found, kQrExport);
+    f.db_tables = Has(found, kDbTablesC);
+    f.valor_escrito = Has(found, kValorEscritoC) && FReValorEscrito.Search(texto, false);
+    f.todo_quemado = Has(found, kQuemadoC) && FReTodoQuemado.Search(texto, false);
+    return f;
+  }
+  const uint64_t found = other_words_.Present(texto);
+  f.application_tag =
+      servidor && Has(found, kApplication) && FReApplicationTag.Search(texto, false);
+  f.db_tables = Has(found, kDbTables);
+  f.valor_escrito = Has(found, kValorEscrito) && FReValorEscrito.Search(texto, false);
+  f.todo_quemado = Has(found, kQuemado) && FReTodoQuemado.Search(texto, false);
+  return f;
+}
+
+void SourceValidator::CheckUnit(const SourceText& src, const std::string& nombre,
+                                const std::string& pStTipCarpeta, TPqStringList& pSlMensaje,
+                                SourceCheckState& estado) const {
   const bool cliente = pStTipCarpeta == kCliente;
+  const bool servidor = pStTipCarpeta == kServidor;
   auto avisar = [&](std::string_view regla) {
     pSlMensaje.Add("El Arhivo " + nombre + std::string(regla));
   };
-  // The "contains, without regard to case" rules search one lower-cased copy.
-  const std::string minusculas = platform::LowerCase(texto);
+  const UnitFindings f =
+      FindInUnit(src, cliente, servidor, cliente && !estado.gBoExistFunctDRpt && estado.gBoExistFrx);
   if (cliente) {
-    if (minusculas.find("designreport") != npos && !FReDisenoComentado.SearchUtf8(texto))
+    if (f.diseno_sin_comentar)
       avisar(" esta llamando la funcion DesignReport y es posible que no este comentareada, "
              "verifique ...");
-    if (minusculas.find("ghandletareas") != npos)
-      avisar(" tiene aun el handle(gHandleTareas) , verifique...");
-    if (!estado.gBoExistFunctDRpt && estado.gBoExistFrx)
-      estado.gBoExistFunctDRpt = FReRptPreview.SearchUtf8(texto);
-    if (FReDnmLibre.SearchUtf8(texto))
+    if (f.handle) avisar(" tiene aun el handle(gHandleTareas) , verifique...");
+    if (!estado.gBoExistFunctDRpt && estado.gBoExistFrx) estado.gBoExistFunctDRpt = f.preview;
+    if (f.dnm_libre)
       avisar(" esta usando la DNmLibre en el cliente es posible que no le funcione los llamados "
              "a esa libreria, verifique ...");
-    if (FReQuickReport.SearchUtf8(texto)) avisar(" esta haciendo uso de QuickReport, verifique ...");
+    if (f.quick_report) avisar(" esta haciendo uso de QuickReport, verifique ...");
   }
-  if (pStTipCarpeta == kServidor && FReApplicationTag.SearchUtf8(texto))
+  if (f.application_tag)
     avisar(" esta usando la variable global Application.Tag verifique que se este asignando o "
            "Cambielo ...");
-  if (minusculas.find("dbtables") != npos)
-    avisar(" tiene entre los uses la libreria DBTables, verifique...");
-  if (FReValorEscrito.SearchUtf8(texto))
+  if (f.db_tables) avisar(" tiene entre los uses la libreria DBTables, verifique...");
+  if (f.valor_escrito)
     avisar(" el llamando a la funcion ValorEscrito es obsoleto, se deben agregar mas parametros, "
            "verifique ...");
-  if (FReTodoQuemado.SearchUtf8(texto))
-    avisar(" tiene un TO-DO con la constante \"cQuemado\", verifique ...");
+  if (f.todo_quemado) avisar(" tiene un TO-DO con la constante \"cQuemado\", verifique ...");
 }
 
-void SourceValidator::CheckForm(std::string_view texto,
-                                    const std::vector<std::string_view>& lineas,
-                                    const std::string& nombre, const std::string& pStTipCarpeta,
-                                    TPqStringList& pSlMensaje, SourceCheckState& estado,
-                                    int& result) const {
-  if (lineas.empty()) throw platform::Error("El archivo está vacío");
-  // A form saved in binary cannot be read line by line.
-  if (!EsLineaDeObjeto(lineas.front())) {
+// The state of one form's scan.
+struct SourceValidator::FormScan {
+  FormScan(const SourceText& src, const std::string& nombre, const std::string& tipo_carpeta,
+           TPqStringList& mensajes, SourceCheckState& estado, int& result)
+      : src(src), nombre(nombre), tipo_carpeta(tipo_carpeta), cliente(tipo_carpeta == kCliente),
+        servidor(tipo_carpeta == kServidor), mensajes(mensajes), estado(estado), result(result) {}
+
+  const SourceText& src;
+  const std::string& nombre;
+  const std::string& tipo_carpeta;
+  bool cliente;
+  bool servidor;
+  TPqStringList& mensajes;
+  SourceCheckState& estado;
+  int& result;
+  std::string objeto, tipo, ultimo_reporte;  // as in the file (see src.Utf8)
+  bool revisado = false;
+};
+
+void SourceValidator::CheckForm(const SourceText& src, const std::string& nombre,
+                                const std::string& pStTipCarpeta, TPqStringList& pSlMensaje,
+                                SourceCheckState& estado, int& result) const {
+  const std::string_view texto = src.text;
+  if (!src.has_lines) throw platform::Error("El archivo está vacío");
+  // A form saved in binary cannot be read line by line. (Every line break
+  // of the text is a CR LF.)
+  if (!EsLineaDeObjeto(texto.substr(0, texto.find('\r')))) {
     pSlMensaje.Add("No se puedo validar el archivo!, en el " + pStTipCarpeta + " el archivo " +
                    nombre + ", No se encuentre como texto, valide la propiedad Text Dfm");
     return;
   }
-  const bool cliente = pStTipCarpeta == kCliente;
-  const bool servidor = pStTipCarpeta == kServidor;
-  std::string objeto, tipo, ultimo_reporte;
-  bool revisado = false;
-  std::string mayusculas;  // reused: forms have tens of thousands of lines
-  for (std::string_view linea : lineas) {
-    TrimmedUpper(linea, mayusculas);
-    // Property lines follow their object's header, so they are judged with it.
-    if (ObjectMark(mayusculas)) {
-      ReadObjectHeader(linea, objeto, tipo);
-      revisado = IsCheckedType(tipo);
-    }
-    if (!revisado) continue;
-
-    if (ContainsText(mayusculas, "CONNECTED = TRUE")) {
-      result = 1;
-      break;
-    }
-    if (servidor) {
-      if (ContainsText(mayusculas, "FKLOOKUP"))
-        pSlMensaje.Add("El campo " + objeto + " tipo fkLookup existe en el servidor Verifique...");
-      if (ContainsText(mayusculas, "FKCALCULATED"))
-        pSlMensaje.Add("El campo " + objeto +
-                       " tipo fkCalculated existe en el servidor Verifique...");
-      if (ContainsText(mayusculas, "MDMRANCESTRODMR")) estado.gSlObjCone.push_back(objeto);
-      continue;
-    }
-    if (!cliente) continue;
-
-    if (!estado.gBoTituloNota) {
-      estado.gBoTituloNota =
-          platform::SameText(tipo, "TMNotas") && ContainsText(mayusculas, "TITULOFORMA");
-      result = estado.gBoTituloNota ? 0 : 2;
-    }
-    if (result == 0 || result == 3) {
-      if (platform::SameText(tipo, "SClientDataSet") && FReActivo.SearchUtf8(linea)) {
-        estado.gSlObjCone.push_back(objeto);
-        result = 3;
-      }
-      if (platform::SameText(tipo, "TClientDataSet") && objeto == "CdsGnEmpre" &&
-          FReActivo.SearchUtf8(linea))
-        result = 8;
-    }
-    if (FReOnCreate.SearchUtf8(linea)) {
-      const size_t igual = linea.find('=');
-      const std::string valor =
-          platform::UpperCase(platform::Trim(igual == npos ? linea : linea.substr(igual + 1)));
-      result = valor == "NIL" ? 6 : 7;
-      break;
-    }
-    // The form text stores AllowEdit first among the preview options, and
-    // only when it is off, so a report's first preview line tells it all.
-    if (platform::SameText(tipo, "TfrxReport") && FRePreviewOptions.SearchUtf8(linea) &&
-        objeto != ultimo_reporte) {
-      ultimo_reporte = objeto;
-      if (!FReAllowEdit.SearchUtf8(linea))
-        pSlMensaje.Add("En el arhivo " + nombre + " el objeto " + objeto +
-                       " en la propiedad PreviewOptions no tiene en false la opción AllowEdit, "
-                       "verifique...");
-    }
+  FormScan scan(src, nombre, pStTipCarpeta, pSlMensaje, estado, result);
+  // Every line is judged as CheckFormLine judges it, but only a line that
+  // holds a word of the rules can change anything: outside a checked object
+  // only a header does something, and inside one a line without any of the
+  // words only sets the code the object's header line set already (2 while
+  // the notes title is missing, nothing once it was seen). So the scan goes
+  // from one line holding such a word to the next, over the binary data and
+  // the plain properties in between.
+  for (size_t pos = 0; pos < texto.size();) {
+    const WordFinder& palabras = scan.revisado ? checked_words_ : header_words_;
+    const WordFinder::Hit hit = palabras.Next(texto, pos);
+    if (hit.pos == npos) break;
+    const size_t salto = texto.rfind('\n', hit.pos);
+    const size_t inicio = salto == npos ? 0 : salto + 1;
+    const size_t fin = std::min(texto.find('\r', hit.pos), texto.size());
+    const bool cabecera = hit.word == kObject || hit.word == kInherit;
+    if (CheckFormLine(texto.substr(inicio, fin - inicio), cabecera, scan)) break;
+    pos = fin;
   }
-  if (cliente) {
-    if (!estado.gBoExistPDF) estado.gBoExistPDF = FRePdfExport.SearchUtf8(texto);
-    if (!estado.gBoExistFrx) estado.gBoExistFrx = FReReporte.SearchUtf8(texto);
+  if (scan.cliente && (!estado.gBoExistPDF || !estado.gBoExistFrx)) {
+    const uint64_t found = component_words_.Present(texto);
+    if (!estado.gBoExistPDF) estado.gBoExistPDF = Has(found, kPdfExport);
+    if (!estado.gBoExistFrx) estado.gBoExistFrx = Has(found, kReport);
   }
+}
+
+bool SourceValidator::CheckFormLine(std::string_view linea, bool cabecera, FormScan& scan) const {
+  int& result = scan.result;
+  SourceCheckState& estado = scan.estado;
+  // The words of the rules the line holds, looked for once.
+  uint64_t palabras = 0;
+  bool buscadas = false;
+  auto tiene = [&](int palabra) {
+    if (!buscadas) palabras = checked_words_.Present(linea), buscadas = true;
+    return Has(palabras, palabra);
+  };
+  // Property lines follow their object's header, so they are judged with it.
+  if (cabecera || tiene(kObject) || tiene(kInherit)) {
+    ReadObjectHeader(linea, scan.objeto, scan.tipo);
+    scan.revisado = IsCheckedType(scan.tipo);
+  }
+  if (!scan.revisado) return false;
+  const std::string& objeto = scan.objeto;
+  const std::string& tipo = scan.tipo;
+  const bool utf8 = scan.src.utf8;
+
+  if (tiene(kConnected)) {
+    result = 1;
+    return true;
+  }
+  if (scan.servidor) {
+    if (tiene(kFkLookup))
+      scan.mensajes.Add("El campo " + scan.src.Utf8(objeto) +
+                        " tipo fkLookup existe en el servidor Verifique...");
+    if (tiene(kFkCalculated))
+      scan.mensajes.Add("El campo " + scan.src.Utf8(objeto) +
+                        " tipo fkCalculated existe en el servidor Verifique...");
+    if (tiene(kAncestro)) estado.gSlObjCone.push_back(scan.src.Utf8(objeto));
+    return false;
+  }
+  if (!scan.cliente) return false;
+
+  if (!estado.gBoTituloNota) {
+    estado.gBoTituloNota =
+        platform::SameText(tipo, "TMNotas") && tiene(kTituloForma);
+    result = estado.gBoTituloNota ? 0 : 2;
+  }
+  // Each pattern below needs its word in the line (none of the words has a
+  // k or an s that a UTF-8 match would widen).
+  auto activo = [&] { return tiene(kActive) && FReActivo.Search(linea, utf8); };
+  if (result == 0 || result == 3) {
+    if (platform::SameText(tipo, "SClientDataSet") && activo()) {
+      estado.gSlObjCone.push_back(scan.src.Utf8(objeto));
+      result = 3;
+    }
+    if (platform::SameText(tipo, "TClientDataSet") && objeto == "CdsGnEmpre" && activo())
+      result = 8;
+  }
+  if (tiene(kOnCreate) && FReOnCreate.Search(linea, utf8)) {
+    const size_t igual = linea.find('=');
+    const std::string valor =
+        platform::UpperCase(platform::Trim(igual == npos ? linea : linea.substr(igual + 1)));
+    result = valor == "NIL" ? 6 : 7;
+    return true;
+  }
+  // The form text stores AllowEdit first among the preview options, and
+  // only when it is off, so a report's first preview line tells it all.
+  if (platform::SameText(tipo, "TfrxReport") && tiene(kPreviewOption) &&
+      FRePreviewOptions.Search(linea, utf8) && objeto != scan.ultimo_reporte) {
+    scan.ultimo_reporte = objeto;
+    if (!FReAllowEdit.Search(linea, utf8))
+      scan.mensajes.Add("En el arhivo " + scan.nombre + " el objeto " + scan.src.Utf8(objeto) +
+                        " en la propiedad PreviewOptions no tiene en false la opción AllowEdit, "
+                        "verifique...");
+  }
+  return false;
 }
 
 }  // namespace paquel

@@ -3,15 +3,20 @@
 // left open at design time, cleared creation events, editable report
 // previews, server fields and references the server must not hold, and the
 // notes title every client form needs. One validator serves a whole run so
-// its patterns are compiled once.
+// its patterns are compiled once; it keeps no state of its own, so several
+// threads may check files with it at once.
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "paquel/checks/source_state.h"
 #include "paquel/checks/pq_string_list.h"
+#include "paquel/checks/source_state.h"
+#include "paquel/checks/source_text.h"
+#include "paquel/checks/word_finder.h"
 #include "platform/regex.h"
 
 namespace paquel {
@@ -23,6 +28,7 @@ bool EsLineaDeObjeto(std::string_view line);
 class SourceValidator {
  public:
   SourceValidator();
+  ~SourceValidator();
 
   // Checks one unit (".pas") or text form (".dfm") of the client program
   // ("Cliente") or of the server ("Servidor"). Warnings go to pSlMensaje; the
@@ -39,29 +45,63 @@ class SourceValidator {
                       const std::string& en_disco = {}) const;
 
  private:
-  void CheckUnit(std::string_view texto, const std::string& nombre,
-                     const std::string& pStTipCarpeta, TPqStringList& pSlMensaje,
-                     SourceCheckState& estado) const;
+  // A rule's pattern, compiled for both ways a text is matched (see
+  // SourceText): as bytes, and as UTF-8.
+  struct Pattern {
+    explicit Pattern(std::string_view pattern);
+    bool Search(std::string_view text, bool utf8) const {
+      return (utf8 ? as_utf8 : as_bytes).SearchUtf8(text);
+    }
+    platform::Regex as_bytes, as_utf8;
+  };
+  struct UnitFindings;
+  struct FormScan;
+
+  void CheckUnit(const SourceText& src, const std::string& nombre,
+                 const std::string& pStTipCarpeta, TPqStringList& pSlMensaje,
+                 SourceCheckState& estado) const;
+  UnitFindings FindInUnit(const SourceText& src, bool cliente, bool servidor,
+                          bool buscar_preview) const;
   // result holds the code reached, also when a failure ends the scan.
-  void CheckForm(std::string_view texto, const std::vector<std::string_view>& lineas,
-                    const std::string& nombre, const std::string& pStTipCarpeta,
-                    TPqStringList& pSlMensaje, SourceCheckState& estado, int& result) const;
+  void CheckForm(const SourceText& src, const std::string& nombre,
+                 const std::string& pStTipCarpeta, TPqStringList& pSlMensaje,
+                 SourceCheckState& estado, int& result) const;
+  // One line of a form, as the scan judges every line; true ends the scan.
+  // cabecera: the line is known to open an object.
+  bool CheckFormLine(std::string_view linea, bool cabecera, FormScan& scan) const;
 
   // Unit rules.
-  platform::Regex FReDisenoComentado;
-  platform::Regex FReRptPreview;
-  platform::Regex FReDnmLibre;
-  platform::Regex FReQuickReport;
-  platform::Regex FReApplicationTag;
-  platform::Regex FReValorEscrito;
-  platform::Regex FReTodoQuemado;
+  Pattern FReDisenoComentado;
+  Pattern FReRptPreview;
+  Pattern FReDnmLibre;
+  Pattern FReQuickReport;
+  Pattern FReApplicationTag;
+  Pattern FReValorEscrito;
+  Pattern FReTodoQuemado;
   // Form rules.
-  platform::Regex FReActivo;
-  platform::Regex FReOnCreate;
-  platform::Regex FRePreviewOptions;
-  platform::Regex FReAllowEdit;
-  platform::Regex FRePdfExport;
-  platform::Regex FReReporte;
+  Pattern FReActivo;
+  Pattern FReOnCreate;
+  Pattern FRePreviewOptions;
+  Pattern FReAllowEdit;
+
+  // The words every unit rule needs, searched for in one pass over texts
+  // matched as bytes: where a rule's word is missing, its pattern cannot
+  // match. Client units and the others have rules of their own.
+  WordFinder client_words_;
+  WordFinder other_words_;
+  // Form lines worth a look: object headers, and in an object of a checked
+  // kind the lines holding a word some rule looks for. Every other line
+  // leaves the scan as it was (see CheckForm).
+  WordFinder header_words_;
+  WordFinder checked_words_;
+  // The export and report components a client form may hold.
+  WordFinder component_words_;
+
+  // The memory of the files read, lent to one file at a time: thousands of
+  // files are read one after another.
+  mutable std::mutex buffers_mutex_;
+  struct ReadBuffers;
+  mutable std::vector<std::unique_ptr<ReadBuffers>> free_buffers_;
 };
 
 }  // namespace paquel

@@ -1,0 +1,124 @@
+#include "paquel/checks/source_text.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/strings.h"
+#include "platform/text.h"
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define PAQUEL_SOURCE_TEXT_SSE2 1
+#endif
+
+namespace paquel {
+namespace {
+
+constexpr size_t npos = std::string_view::npos;
+
+// What one pass over the bytes tells: where the first byte above ASCII
+// is (npos when there is none), and whether every line break is a CR LF
+// pair (such a text already is the rules' text, less the break at its end).
+struct ByteScan {
+  size_t first_high = npos;
+  bool only_crlf = true;
+};
+
+ByteScan ScanBytes(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  ByteScan out;
+  size_t i = 0;
+  bool cr_before = false;  // the byte before i was a CR
+#ifdef PAQUEL_SOURCE_TEXT_SSE2
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  unsigned carry = 0;
+  for (; i + 16 <= s.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    if (out.first_high == npos) {
+      if (const auto high = static_cast<unsigned>(_mm_movemask_epi8(v)); high != 0)
+        out.first_high = i + static_cast<size_t>(std::countr_zero(high));
+    }
+    const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+    // Each CR has its LF right after it, and each LF its CR right before.
+    if (out.only_crlf && lfs != (((crs << 1) | carry) & 0xFFFFu)) {
+      out.only_crlf = false;
+      if (out.first_high != npos) return out;
+    }
+    carry = crs >> 15;
+  }
+  cr_before = carry != 0;
+#endif
+  for (; i < s.size(); ++i) {
+    if (p[i] >= 0x80 && out.first_high == npos) out.first_high = i;
+    const bool is_lf = p[i] == '\n';
+    if (is_lf != cr_before) out.only_crlf = false;
+    cr_before = p[i] == '\r';
+  }
+  if (cr_before) out.only_crlf = false;
+  return out;
+}
+
+// The lines of s, broken at CR LF, LF or a lone CR, joined with CR LF.
+void JoinWithCrLf(std::string_view s, std::string& out) {
+  out.clear();
+  out.reserve(s.size() + s.size() / 16);
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t fin = s.find_first_of("\r\n", i);
+    if (fin == npos) {
+      out.append(s.substr(i));
+      break;
+    }
+    out.append(s.substr(i, fin - i));
+    i = fin + (s[fin] == '\r' && fin + 1 < s.size() && s[fin + 1] == '\n' ? 2 : 1);
+    if (i < s.size()) out += "\r\n";
+  }
+}
+
+}  // namespace
+
+std::string SourceText::Utf8(std::string_view piece) const {
+  return windows1252 ? platform::Windows1252ToUtf8(piece) : std::string(piece);
+}
+
+SourceText MakeSourceText(std::string_view bytes, std::string& scratch) {
+  SourceText out;
+  bool decoded = false;  // the text is in scratch already
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    bytes.remove_prefix(3);
+  } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    scratch = platform::DecodeText(bytes).text;
+    bytes = scratch;
+    decoded = true;
+  }
+  // Encoding as the file is read anywhere else: UTF-8 when valid, else
+  // Windows-1252; only the matching differs.
+  const ByteScan scan = ScanBytes(bytes);
+  if (scan.first_high != npos) {
+    if (platform::IsValidUtf8(bytes.substr(scan.first_high)))
+      out.utf8 = true;
+    else
+      out.windows1252 = true;
+  }
+  out.has_lines = !bytes.empty();
+  if (scan.only_crlf) {
+    if (bytes.ends_with("\r\n")) bytes.remove_suffix(2);
+    out.text = bytes;
+    return out;
+  }
+  std::string joined;
+  JoinWithCrLf(bytes, decoded ? joined : scratch);
+  if (decoded) scratch.swap(joined);
+  out.text = scratch;
+  return out;
+}
+
+SourceText LoadSourceText(const std::string& path, std::string& buffer, std::string& scratch) {
+  platform::ReadFileBytes(path, buffer);
+  return MakeSourceText(buffer, scratch);
+}
+
+}  // namespace paquel
