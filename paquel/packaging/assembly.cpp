@@ -7,6 +7,7 @@
 #include "app/paquel_ini.h"
 #include "paquel/checks/project_checks.h"
 #include "paquel/packaging/paquel_core.h"
+#include "paquel/packaging/path_set.h"
 #include "paquel/packaging/zip_writer.h"
 #include "platform/dates.h"
 #include "platform/files.h"
@@ -39,6 +40,7 @@ void CopyInto(const std::string& from, const std::string& to, const std::functio
 struct TreeListing {
   std::vector<ZipEntry> entradas;
   std::vector<std::string> archivos;
+  std::vector<std::string> carpetas;  // every folder listed, links included
 };
 
 // Every file under root in listing order: a folder's entries as the file
@@ -50,6 +52,7 @@ void ListTree(const std::string& root, const std::string& relative, TreeListing&
   auto id = platform::DirectoryIdentity(dir);
   if (!id || !visited.insert(*id).second) return;
   if (pump) pump();
+  out.carpetas.push_back(dir);
   for (const platform::DirEntry& e : platform::ListDirectory(dir)) {
     const std::string rel = relative.empty() ? e.name : relative + "/" + e.name;
     if (e.is_dir) {
@@ -70,11 +73,25 @@ void PaquelCore::CopiarDirectorio(const std::string& pStDirOrigen,
   platform::CopyDirectoryTree(pStDirOrigen, pStDirDestino, hooks_.run.pump).IgnoreFailure();
 }
 
-void PaquelCore::OrganizeRelease(const Program& p, TPqStringList& mensajes) {
+void PaquelCore::OrganizeRelease(const Program& p, TPqStringList& mensajes, PathSet* escritos) {
   Advance(p.server + " -  Organizando y comprimiendo archivos");
   const std::string d = platform::ExcludeTrailingPathDelimiter(EdtRutaDestino);
   const std::string e1 = platform::JoinPath(d, "Morvel/MorvelCoreServices");
   const std::string e2 = platform::JoinPath(e1, "Bin");
+  // Where this step is about to write, noted before it writes: the
+  // destination with everything in it, and the folders that links inside
+  // it lead to (the destination folders, and below for the deletion those
+  // the listing met); the places other rules send copies to.
+  auto escribe = [escritos](const std::string& path) {
+    if (escritos) escritos->Add(path);
+  };
+  escribe(d);
+  escribe(p.client_destination);
+  escribe(p.server_destination);
+  if (ChkIncluirWCF) {
+    escribe(e1);
+    escribe(e2);
+  }
 
   // Folders that cannot be made make the copies into them fail, which the
   // assembly leaves alone.
@@ -98,6 +115,7 @@ void PaquelCore::OrganizeRelease(const Program& p, TPqStringList& mensajes) {
   if (platform::FileExists(host)) {
     std::string folder = platform::ReplaceAll(platform::ExtractFileDir(destino_exe), "Servidores",
                                               "ServsMS", false);
+    escribe(folder);
     CopyInto(host, platform::JoinPath(folder, p.server + "S.exe"), hooks_.run.pump);
   }
 
@@ -109,6 +127,7 @@ void PaquelCore::OrganizeRelease(const Program& p, TPqStringList& mensajes) {
       std::string modulo_n = n.size() > 1 ? n.substr(1, 2) : std::string();
       const std::string delim(1, platform::kPathDelim);
       target = ReplaceFirstText(target, delim + p.module + delim, delim + modulo_n + delim);
+      escribe(platform::ExtractFileDir(target));
       if (platform::FileExists(target)) platform::DeleteFile(target).IgnoreFailure();
       CopyInto(p.client_program, target, hooks_.run.pump);
     }
@@ -140,6 +159,7 @@ void PaquelCore::OrganizeRelease(const Program& p, TPqStringList& mensajes) {
     comprimido = true;
   }
   if (ChkBorrar && comprimido) {
+    for (const std::string& carpeta : listado.carpetas) escribe(carpeta);
     for (const std::string& archivo : listado.archivos) {
       // A file that cannot be deleted stays for the next archive, as on Windows.
       platform::DeleteFile(archivo).IgnoreFailure();
@@ -157,6 +177,7 @@ void PaquelCore::OrganizeRelease(const Program& p, TPqStringList& mensajes) {
           gStRutaRepositorio, (platform::UpperCase(p.module) == "GN" ? std::string("Ggen/fnt/")
                                                                     : "Rivu/" + p.module + "/fnt/") +
                                   "G" + p.code);
+      escribe(target);
       platform::ForceDirectories(target).IgnoreFailure();  // the copy then fails, unreported
       CopiarDirectorio(p.folder, target);
     }

@@ -1,19 +1,43 @@
 // The packaging run: the folder list, each program's checks and assembly,
 // and what an error does in each mode.
+//
+// A mass run makes the checks of the programs to come on worker threads
+// while this thread packages the current one; each program's assembly,
+// archive and deletion stay in their turn, here, as does everything shown
+// or reported. What the checks of a program found ahead is given out only
+// in its turn, and only when no packaging done meanwhile wrote where those
+// checks looked (the destination may lie inside the program folders, the
+// deletion after an archive may remove sources, the repository copy may
+// add program files): otherwise the checks are made again. So the report,
+// the status lines and the archives are those of a run that checks every
+// program in its turn.
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <future>
+#include <memory>
+#include <thread>
 
-#include "paquel/checks/program_file.h"
-#include "paquel/checks/project_checks.h"
+#include "paquel/checks/check_error.h"
 #include "paquel/checks/source_checks.h"
-#include "paquel/checks/structure_checks.h"
 #include "paquel/packaging/paquel_core.h"
+#include "paquel/packaging/path_set.h"
+#include "paquel/packaging/program_check.h"
+#include "paquel/packaging/worker_pool.h"
 #include "platform/files.h"
-#include "platform/find_files.h"
-#include "platform/path_resolve.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
 
 namespace paquel {
+
+unsigned PaquelCore::CheckThreadsFromEnvironment() {
+  if (const char* hilos = std::getenv("PAQUEL_HILOS")) {
+    const std::optional<int32_t> n = platform::StrToIntStrict(hilos);
+    if (n && *n >= 0 && *n <= 64) return static_cast<unsigned>(*n);
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 PaquelCore::RunResult PaquelCore::SpbGenerarClick() {
   RunResult result;
@@ -39,21 +63,86 @@ PaquelCore::RunResult PaquelCore::SpbGenerarClick() {
   }
   const int maximo = 3 * static_cast<int>(carpetas.size());
   if (hooks_.barra) hooks_.barra(maximo, 0);
+  // The source rules, compiled once per run.
   const SourceValidator validador;
-  validador_ = &validador;
-  struct Reset {
-    const SourceValidator*& v;
-    ~Reset() { v = nullptr; }
-  } reset{validador_};
-  for (const std::string& carpeta : carpetas) ProcessProgram(carpeta, result);
+  CheckSettings ajustes;
+  ajustes.destination = EdtRutaDestino;
+  ajustes.mass_mode = ChkEmpMasiva;
+  ajustes.include_service = ChkIncluirWCF;
+  ajustes.connections = ChkConexiones;
+  ajustes.packages = ChkPackage;
+  ajustes.ini = &FIniFile;
+  ajustes.validator = &validador;
+  if (ChkEmpMasiva && check_threads > 0 && carpetas.size() > 1) {
+    RunAhead(carpetas, ajustes, result);
+  } else {
+    for (const std::string& carpeta : carpetas)
+      ProcessProgram(carpeta, CheckInTurn(carpeta, ajustes), result, nullptr);
+  }
   if (hooks_.barra) hooks_.barra(maximo, maximo);
   return result;
 }
 
-void PaquelCore::ProcessProgram(const std::string& carpeta, RunResult& result) {
-  TPqStringList mensajes;
-  state = SourceCheckState();
-  Program p;
+ProgramCheck PaquelCore::CheckInTurn(const std::string& carpeta, const CheckSettings& ajustes) {
+  CheckHooks en_turno;
+  en_turno.advance = [this](const std::string& text) { Advance(text); };
+  en_turno.pump = hooks_.run.pump;
+  return CheckProgram(carpeta, ajustes, en_turno);
+}
+
+namespace {
+
+// Whether a packaging noted in escritos from index desde on wrote where the
+// checks looked.
+bool WrittenWhereRead(const std::deque<PathSet>& escritos, size_t desde, const PathSet& leido) {
+  for (size_t i = desde; i < escritos.size(); ++i)
+    if (escritos[i].Overlaps(leido)) return true;
+  return false;
+}
+
+}  // namespace
+
+void PaquelCore::RunAhead(const std::vector<std::string>& carpetas, const CheckSettings& ajustes,
+                          RunResult& result) {
+  struct Ahead {
+    std::future<ProgramCheck> check;
+    size_t packaged_before;  // programs packaged when its checks were posted
+  };
+  // A few programs ahead per thread keep the threads busy while an archive
+  // is written, without holding the findings of many programs at once.
+  const size_t adelanto = 2 * static_cast<size_t>(check_threads);
+  std::deque<PathSet> escritos;  // where each packaging wrote, in order
+  std::deque<Ahead> pendientes;
+  WorkerPool hilos(check_threads);
+  size_t siguiente = 0;
+  for (size_t i = 0; i < carpetas.size(); ++i) {
+    for (; siguiente < carpetas.size() && siguiente <= i + adelanto; ++siguiente) {
+      auto tarea = std::make_shared<std::packaged_task<ProgramCheck()>>(
+          [&ajustes, carpeta = carpetas[siguiente]] {
+            CheckHooks adelantado;
+            adelantado.note_reads = true;
+            return CheckProgram(carpeta, ajustes, adelantado);
+          });
+      pendientes.push_back({tarea->get_future(), escritos.size()});
+      hilos.Post([tarea] { (*tarea)(); });
+    }
+    Ahead ahead = std::move(pendientes.front());
+    pendientes.pop_front();
+    // The window stays live while the checks are made elsewhere.
+    while (ahead.check.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+      hooks_.run.Pump();
+    ProgramCheck checked = ahead.check.get();
+    if (WrittenWhereRead(escritos, ahead.packaged_before, checked.read))
+      checked = CheckInTurn(carpetas[i], ajustes);
+    ProcessProgram(carpetas[i], std::move(checked), result, &escritos.emplace_back());
+  }
+}
+
+void PaquelCore::ProcessProgram(const std::string& carpeta, ProgramCheck checked,
+                                RunResult& result, PathSet* escritos) {
+  TPqStringList& mensajes = checked.mensajes;
+  Program& p = checked.p;
+  state = checked.state;
   // Appends the program's lines to the run's, whatever happened.
   auto recoger = [&] {
     result.lines.insert(result.lines.end(), mensajes.Lines().begin(),
@@ -61,17 +150,16 @@ void PaquelCore::ProcessProgram(const std::string& carpeta, RunResult& result) {
   };
   ++result.programs;
   try {
-    const StructureCheck check{carpeta, EdtRutaDestino, ChkEmpMasiva, ChkIncluirWCF};
-    if (!CheckStructure(check, FIniFile, p, state.gBoSoloServ, mensajes,
-                           [this](const std::string& text) { Advance(text); })) {
+    // Steps reached by checks made ahead show now, in their turn.
+    for (const std::string& step : checked.steps) Advance(step);
+    if (checked.error) std::rethrow_exception(checked.error);
+    if (!checked.is_program) {
       --result.programs;
       hooks_.run.Status(carpeta + ": omitida, no es la carpeta de un programa");
       return;
     }
     gStNomPrograma = p.code;
-    if (ChkConexiones) CheckSources(p, mensajes);
-    ValidarPropiedadesProyecto({p.folder, p.code, state.gBoSoloServ, ChkPackage});
-    OrganizeRelease(p, mensajes);
+    OrganizeRelease(p, mensajes, escritos);
     const int advertencias = mensajes.Count();
     if (ChkEmpMasiva && mensajes.Empty()) mensajes.Add("Se organizaron los archivos con exito");
     hooks_.run.Status(p.server + ": correcto" +
@@ -90,52 +178,6 @@ void PaquelCore::ProcessProgram(const std::string& carpeta, RunResult& result) {
     mensajes.Add(e.what());
   }
   recoger();
-}
-
-void PaquelCore::CheckSources(const Program& p, TPqStringList& mensajes) {
-  std::vector<std::string> archivos;
-  for (const std::string& dpr : platform::FindFiles(p.folder, "*.dpr", true))
-    DesglosarDpr(dpr, p.code, archivos);
-  std::stable_sort(archivos.begin(), archivos.end(), [](const std::string& a, const std::string& b) {
-    return platform::UpperCase(a) < platform::UpperCase(b);
-  });
-  const SourceValidator& v = *validador_;
-  for (const std::string& f : archivos) {
-    hooks_.run.Pump();
-    const std::string nombre = platform::ExtractFileName(f);
-    if (nombre == "URERRLQ2.pas")
-      mensajes.Add(
-          "El proyecto hace uso de la unidad URERRLQ2, esto hace referencia a QuickReport, "
-          "Verifique...");
-    // Files only: an empty quoted path in a uses clause names the folder.
-    const std::optional<std::string> existente = platform::ResolveExisting(f);
-    if (!existente || !platform::FileExists(*existente)) continue;
-    // Messages spell the file as the program file lists it, so one report
-    // never names a form two ways.
-    const std::string& archivo = *existente;
-    // The client main form is checked alone first: without a titled notes
-    // component the program cannot be released.
-    if (platform::SameText(nombre, "U" + p.code + ".dfm") &&
-        v.ValidarConexion(f, "Cliente", mensajes, state, archivo) == 2)
-      throw EPaquel("La SDML no tiene asignado la propiedad Titulo en el componente Notas Verifique...");
-    int r = v.ValidarConexion(f, "Cliente", mensajes, state, archivo);
-    if (r != 0) TraducirNum(static_cast<int16_t>(r), nombre, state.gSlObjCone);
-  }
-  const std::string base = platform::JoinPath(p.folder, p.server + "/" + p.server);
-  v.ValidarConexion(platform::ResolveCase(base + "DmrImp.pas"), "Servidor", mensajes, state);
-  if (v.ValidarConexion(platform::ResolveCase(base + "DmrImp.dfm"), "Servidor", mensajes, state) == 1)
-    throw EPaquel("El Servidor tiene la conexion Abierta, Verifique...");
-  if (!state.gSlObjCone.empty()) {
-    std::string text = "Los siguientes Objetos tienen referencias hacia el ancestro del servidor :\r\n";
-    for (const std::string& o : state.gSlObjCone) text += o + "\r\n";
-    throw EPaquel(text + "\r\n Verifique...");
-  }
-  if (!state.gBoSoloServ && !state.gBoExistPDF)
-    throw EPaquel("No se encontro componente de exportacion a PDF en el fuente, Verifique..");
-  if (state.gBoExistFrx && !state.gBoExistFunctDRpt)
-    mensajes.Add(
-        "El proyecto tiene reporte(s) en FastReport y no esta llamando la función "
-        "CvAsignarRptPreview");
 }
 
 }  // namespace paquel

@@ -17,7 +17,9 @@
 
 namespace paquel {
 
-class SourceValidator;
+struct CheckSettings;
+struct ProgramCheck;
+class PathSet;
 
 class PaquelCore {
  public:
@@ -56,6 +58,11 @@ class PaquelCore {
   // Writes each release archive; tests stand in a slow one.
   ArchiveWriter archive_writer = WriteZip;
 
+  // Threads that make the checks of the programs to come while a mass run
+  // packages the current one; 0 makes every check in its turn. The
+  // results are the same either way.
+  unsigned check_threads = CheckThreadsFromEnvironment();
+
   // State of the program being processed, cleared at its start: the flags
   // and objects its source checks share, and its code.
   SourceCheckState state;
@@ -78,17 +85,26 @@ class PaquelCore {
   // user's to see in the result, not errors of the program.
   void CopiarDirectorio(const std::string& pStDirOrigen, const std::string& pStDirDestino) const;
 
+  // PAQUEL_HILOS when it is a whole number from 0 to 64, else one thread per
+  // core.
+  static unsigned CheckThreadsFromEnvironment();
+
  private:
-  void ProcessProgram(const std::string& carpeta, RunResult& result);
-  // The unit and form checks over the program's sources.
-  void CheckSources(const Program& p, TPqStringList& mensajes);
-  void OrganizeRelease(const Program& p, TPqStringList& mensajes);
+  // A mass run whose checks are made ahead on worker threads (see
+  // packaging_run.cpp).
+  void RunAhead(const std::vector<std::string>& carpetas, const CheckSettings& ajustes,
+                RunResult& result);
+  // The checks of one folder in its turn, on this thread.
+  ProgramCheck CheckInTurn(const std::string& carpeta, const CheckSettings& ajustes);
+  // One program after its checks: their findings given out, then the
+  // release organized. escritos, when given, notes where it wrote.
+  void ProcessProgram(const std::string& carpeta, ProgramCheck checked, RunResult& result,
+                      PathSet* escritos);
+  void OrganizeRelease(const Program& p, TPqStringList& mensajes, PathSet* escritos);
   void Advance(const std::string& text);
 
   platform::IniFile FIniFile;
   Hooks hooks_;
-  // The source rules, compiled once per run.
-  const SourceValidator* validador_ = nullptr;
 };
 
 }  // namespace paquel

@@ -1,0 +1,153 @@
+#include "paquel/packaging/program_check.h"
+
+#include <algorithm>
+
+#include "paquel/checks/check_error.h"
+#include "paquel/checks/program_file.h"
+#include "paquel/checks/project_checks.h"
+#include "paquel/checks/structure_checks.h"
+#include "platform/files.h"
+#include "platform/find_files.h"
+#include "platform/path_resolve.h"
+#include "platform/paths.h"
+#include "platform/strings.h"
+
+namespace paquel {
+namespace {
+
+// Sorted by their upper-cased form, equal ones in the order they came.
+void SortIgnoringCase(std::vector<std::string>& paths) {
+  std::vector<std::pair<std::string, size_t>> keys;
+  keys.reserve(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) keys.emplace_back(platform::UpperCase(paths[i]), i);
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> sorted;
+  sorted.reserve(paths.size());
+  for (const auto& k : keys) sorted.push_back(std::move(paths[k.second]));
+  paths.swap(sorted);
+}
+
+// The unit and form checks over the program's sources. leidos, when given,
+// notes where they look: every folder searched, where the links among them
+// lead, and the listed files that may lie elsewhere (a link, a path with
+// "..").
+void CheckSources(const Program& p, const SourceValidator& v, SourceCheckState& state,
+                  TPqStringList& mensajes, const std::function<void()>& pump, PathSet* leidos) {
+  std::vector<std::string> archivos;
+  std::vector<std::string> carpetas;
+  const std::vector<std::string> dprs =
+      platform::FindFiles(p.folder, "*.dpr", true, leidos ? &carpetas : nullptr);
+  if (leidos)
+    for (const std::string& c : carpetas) leidos->Add(c);
+  for (const std::string& dpr : dprs) {
+    if (leidos && !platform::PlainFileExists(dpr)) leidos->Add(dpr);
+    DesglosarDpr(dpr, p.code, archivos);
+  }
+  SortIgnoringCase(archivos);
+  const std::string forma_principal = "U" + p.code + ".dfm";
+  const std::string cliente = "Cliente", servidor = "Servidor";
+  for (const std::string& f : archivos) {
+    if (pump) pump();
+    const std::string nombre = platform::ExtractFileName(f);
+    if (nombre == "URERRLQ2.pas")
+      mensajes.Add(
+          "El proyecto hace uso de la unidad URERRLQ2, esto hace referencia a QuickReport, "
+          "Verifique...");
+    // Files only: an empty quoted path in a uses clause names the folder. A
+    // plain file (no link) at the path as listed, or in another letter case,
+    // is the usual case; it lies where the folders searched lie, which are
+    // noted already, unless ".." led elsewhere.
+    const platform::EntryKind kind = platform::KindOfEntry(f);
+    std::optional<std::string> existente = f;
+    bool plain = kind == platform::EntryKind::kPlainFile;
+    if (kind == platform::EntryKind::kNothing) {
+      existente = platform::ResolveMissing(f);
+      plain = existente && platform::PlainFileExists(*existente);
+    }
+    if (!plain) {
+      // Folded to one case, the path found stands for the path listed.
+      if (leidos) leidos->Add(existente ? *existente : f);
+      if (!existente || !platform::FileExists(*existente)) continue;
+    }
+    if (leidos && f.find("..") != std::string::npos) leidos->Add(*existente);
+    // Messages spell the file as the program file lists it, so one report
+    // never names a form two ways.
+    const std::string& archivo = *existente;
+    // The client main form is checked alone first: without a titled notes
+    // component the program cannot be released.
+    if (platform::SameText(nombre, forma_principal) &&
+        v.ValidarConexion(f, cliente, mensajes, state, archivo) == 2)
+      throw EPaquel("La SDML no tiene asignado la propiedad Titulo en el componente Notas Verifique...");
+    int r = v.ValidarConexion(f, cliente, mensajes, state, archivo);
+    if (r != 0) TraducirNum(static_cast<int16_t>(r), nombre, state.gSlObjCone);
+  }
+  const std::string base = platform::JoinPath(p.folder, p.server + "/" + p.server);
+  v.ValidarConexion(platform::ResolveCase(base + "DmrImp.pas"), servidor, mensajes, state);
+  if (v.ValidarConexion(platform::ResolveCase(base + "DmrImp.dfm"), servidor, mensajes, state) == 1)
+    throw EPaquel("El Servidor tiene la conexion Abierta, Verifique...");
+  if (!state.gSlObjCone.empty()) {
+    std::string text = "Los siguientes Objetos tienen referencias hacia el ancestro del servidor :\r\n";
+    for (const std::string& o : state.gSlObjCone) text += o + "\r\n";
+    throw EPaquel(text + "\r\n Verifique...");
+  }
+  if (!state.gBoSoloServ && !state.gBoExistPDF)
+    throw EPaquel("No se encontro componente de exportacion a PDF en el fuente, Verifique..");
+  if (state.gBoExistFrx && !state.gBoExistFunctDRpt)
+    mensajes.Add(
+        "El proyecto tiene reporte(s) en FastReport y no esta llamando la función "
+        "CvAsignarRptPreview");
+}
+
+// The places the structure and project-file checks look at (those of the
+// source checks are noted as they go): all inside the program folder as
+// written, but any of them may be a link to elsewhere, and a compiled
+// program without a release folder is looked for at the root.
+void NoteFixedReads(const std::string& carpeta, const Program& p, const CheckSettings& s,
+                    PathSet& leidos) {
+  leidos.Add(carpeta);
+  leidos.Add(s.ini->path());
+  if (p.code.empty()) return;
+  for (const std::string& proyecto : {p.client, p.server, p.server + "S"}) {
+    const std::string folder = platform::JoinPath(carpeta, proyecto);
+    leidos.Add(folder);
+    leidos.Add(platform::JoinPath(folder, proyecto + ".dproj"));
+    for (const char* release : {"Win64/Release", "Win32/Release"})
+      leidos.Add(platform::JoinPath(folder, release));
+  }
+  leidos.Add(platform::JoinPath(carpeta, "G" + p.code + ".groupproj"));
+  leidos.Add(p.client_program);
+  leidos.Add(p.server_program);
+  const std::string server_folder = platform::JoinPath(carpeta, p.server);
+  leidos.Add(platform::JoinPath(server_folder, p.server + "DmrImp.pas"));
+  leidos.Add(platform::JoinPath(server_folder, p.server + "DmrImp.dfm"));
+  leidos.Add(platform::JoinPath(server_folder, p.server + "Service"));
+}
+
+}  // namespace
+
+ProgramCheck CheckProgram(const std::string& carpeta, const CheckSettings& s,
+                          const CheckHooks& hooks) {
+  ProgramCheck c;
+  auto advance = [&](const std::string& text) {
+    if (hooks.advance)
+      hooks.advance(text);
+    else
+      c.steps.push_back(text);
+  };
+  PathSet* leidos = hooks.note_reads ? &c.read : nullptr;
+  try {
+    const StructureCheck check{carpeta, s.destination, s.mass_mode, s.include_service};
+    c.is_program = CheckStructure(check, *s.ini, c.p, c.state.gBoSoloServ, c.mensajes, advance);
+    if (c.is_program) {
+      if (s.connections) CheckSources(c.p, *s.validator, c.state, c.mensajes, hooks.pump, leidos);
+      ValidarPropiedadesProyecto({c.p.folder, c.p.code, c.state.gBoSoloServ, s.packages});
+    }
+  } catch (...) {
+    c.error = std::current_exception();
+  }
+  if (leidos) NoteFixedReads(carpeta, c.p, s, *leidos);
+  return c;
+}
+
+}  // namespace paquel
