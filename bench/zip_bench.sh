@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
 # Times Info-ZIP's `zip -r -6` against our archive writer (Release build) on
-# the same ~200 MB tree of release-like files, in one run, three times each,
-# and prints the results as Markdown for bench/RESULTS.md.
+# the same tree of release-like files, in one run, the tools taking turns for
+# three rounds, and prints the results as Markdown for bench/RESULTS.md.
 #
-# The tree is generated deterministically: program-like binaries (repeated
-# code sequences with small changes, string tables, zero padding and
-# incompressible resource blocks) and source-like text (units, forms,
-# project files). Both tools read it from the page cache.
+# Two trees, generated deterministically from program-like binaries
+# (repeated code sequences with small changes, string tables, zero padding
+# and incompressible resource blocks) and source-like text (units, forms,
+# project files):
+#   release  ~220 MB: 106 binaries of 150 KB to 13 MB and 2,412 sources;
+#   large    one 300 MiB program among 40 packages and 2 modules' sources,
+#            the case where a single file must be split to use every core.
+# Both tools read the tree from the page cache.
 #
-#   bench/zip_bench.sh            # work folder /tmp/zip-bench, build /tmp/zip-release
+#   bench/zip_bench.sh                 # release tree in /tmp/zip-bench, build /tmp/zip-release
+#   TREE_KIND=large bench/zip_bench.sh # large tree in /tmp/zip-bench-large
 #   BENCH_DIR=... BUILD_DIR=... RUNS=5 bench/zip_bench.sh
+#   BASELINE=/path/to/older/zip_bench  # adds a row for another build of the driver
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-WORK="${BENCH_DIR:-/tmp/zip-bench}"
+KIND="${TREE_KIND:-release}"
+case "$KIND" in
+  release) WORK="${BENCH_DIR:-/tmp/zip-bench}" ;;
+  large) WORK="${BENCH_DIR:-/tmp/zip-bench-large}" ;;
+  *) echo "TREE_KIND must be release or large" >&2; exit 2 ;;
+esac
 BUILD="${BUILD_DIR:-/tmp/zip-release}"
 RUNS="${RUNS:-3}"
 PY=/usr/bin/python3
@@ -25,10 +36,10 @@ TREE="$WORK/tree"
 if [[ ! -f "$WORK/tree.done" ]]; then
   rm -rf "$TREE"
   mkdir -p "$TREE"
-  "$PY" - "$TREE" <<'EOF'
+  "$PY" - "$TREE" "$KIND" <<'EOF'
 import os, random, sys
 
-root = sys.argv[1]
+root, tree_kind = sys.argv[1], sys.argv[2]
 rng = random.Random(20240607)
 
 def write(rel, data):
@@ -88,6 +99,18 @@ def source(n):
     return ''.join(lines).encode('cp1252')[:n]
 
 mb = 1 << 20
+if tree_kind == 'large':
+    write('Release/bin/Programa.exe', binary(300 * mb))
+    for i in range(40):
+        write(f'Release/bin/paquetes/Paquete{i:03d}.bpl', binary(rng.randint(150 << 10, 500 << 10)))
+    for m in range(2):
+        for i in range(150):
+            name = f'Fuentes/Modulo{m:02d}/Unidad{i:03d}'
+            write(name + '.pas', source(rng.randint(10 << 10, 60 << 10)))
+            if i % 3 == 0:
+                write(name + '.dfm', source(rng.randint(4 << 10, 30 << 10)))
+        write(f'Fuentes/Modulo{m:02d}/Modulo{m:02d}.dproj', source(40 << 10))
+    sys.exit(0)
 for i in range(6):
     write(f'Release/bin/Programa{i:02d}.exe', binary(rng.randint(9 * mb, 13 * mb)))
 for i in range(40):
@@ -110,58 +133,82 @@ bytes=$(du -sb "$TREE" | cut -f1)
 # Into the page cache before either tool reads it.
 find "$TREE" -type f -exec cat {} + >/dev/null
 
-# Wall-clock seconds taken by a command, to the millisecond.
-seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$@"
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
+# Wall-clock seconds taken by a command, and the CPU seconds (user + system)
+# it used, to show how much of the machine it kept busy.
+TIMES="$WORK/times.txt"
+timed() {
+  /usr/bin/time -f '%e %U %S' -o "$TIMES" "$@"
+  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$TIMES"
 }
 
 run_infozip() { (cd "$TREE" && rm -f "$WORK/infozip.zip" && zip -r -6 -q "$WORK/infozip.zip" .); }
 run_ours() { rm -f "$WORK/ours.zip" && "$DRIVER" "$TREE" "$WORK/ours.zip"; }
 # One compressing thread: what libdeflate alone gains over Info-ZIP.
 run_ours_1() { rm -f "$WORK/ours1.zip" && "$DRIVER" "$TREE" "$WORK/ours1.zip" 1; }
+run_baseline() { rm -f "$WORK/baseline.zip" && "$BASELINE" "$TREE" "$WORK/baseline.zip"; }
+export -f run_infozip run_ours run_ours_1 run_baseline
+BASELINE="${BASELINE:-}"
+export TREE WORK DRIVER BASELINE
 
-# Other work on the machine slows both tools alike but blurs the numbers.
+# Other work on the machine slows the tools and blurs the numbers: the
+# tools take turns, round after round, so that it weighs on all alike, and
+# the load averages are printed.
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-infozip_times=()
-ours_times=()
-ours1_times=()
-for ((i = 0; i < RUNS; i++)); do infozip_times+=("$(seconds run_infozip)"); done
-for ((i = 0; i < RUNS; i++)); do ours_times+=("$(seconds run_ours)"); done
-for ((i = 0; i < RUNS; i++)); do ours1_times+=("$(seconds run_ours_1)"); done
-
+declare -A wall cpu
+tools=(infozip ours ours_1)
+[[ -n "$BASELINE" ]] && tools+=(baseline)
+for ((i = 0; i < RUNS; i++)); do
+  for tool in "${tools[@]}"; do
+    read -r w c < <(timed bash -c "run_$tool")
+    wall[$tool]+="$w "
+    cpu[$tool]+="$c "
+  done
+done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
+# Every reader accepts our archive; the thread count changes no byte.
 unzip -t -qq "$WORK/ours.zip"
+bsdtar -tf "$WORK/ours.zip" >/dev/null
+"$PY" -c 'import sys, zipfile; sys.exit(zipfile.ZipFile(sys.argv[1]).testzip() is not None)' "$WORK/ours.zip"
 cmp -s "$WORK/ours.zip" "$WORK/ours1.zip" || { echo "archives differ between thread counts" >&2; exit 1; }
 unzip -t -qq "$WORK/infozip.zip"
 
 mean() { printf '%s\n' "$@" | awk '{ s += $1 } END { printf "%.3f", s / NR }'; }
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { printf "%.3f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 # The bytes of Deflate data alone, without headers and directory.
 deflated() { "$PY" -c 'import sys, zipfile; print(sum(i.compress_size for i in zipfile.ZipFile(sys.argv[1]).infolist()))' "$1"; }
+# A table row: label, tool, archive bytes, Deflate bytes.
+row() {
+  # shellcheck disable=SC2086  # the runs are one word each
+  echo "| $1 | ${wall[$2]% } | $(mean ${wall[$2]}) | $(median ${wall[$2]}) | $(mean ${cpu[$2]}) | $3 | $4 |"
+}
 
-iz_mean=$(mean "${infozip_times[@]}")
-our_mean=$(mean "${ours_times[@]}")
-our1_mean=$(mean "${ours1_times[@]}")
 iz_size=$(stat -c %s "$WORK/infozip.zip")
 our_size=$(stat -c %s "$WORK/ours.zip")
 iz_data=$(deflated "$WORK/infozip.zip")
 our_data=$(deflated "$WORK/ours.zip")
+# shellcheck disable=SC2086
+{
+  iz_mean=$(mean ${wall[infozip]})
+  iz_median=$(median ${wall[infozip]})
+  our_mean=$(mean ${wall[ours]})
+  our_median=$(median ${wall[ours]})
+  our1_mean=$(mean ${wall[ours_1]})
+}
 
-cat <<EOF
-Tree: $files files, $bytes bytes; $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')).
-Load average before: $load_before; after: $load_after.
-Info-ZIP: $(zip -v | sed -n 2p | sed 's/^ *//'); ours: libdeflate $(pkg-config --modversion libdeflate), level 6.
-
-| tool | runs (s) | mean (s) | archive (bytes) | Deflate data (bytes) |
-|---|---|---|---|---|
-| \`zip -r -6 -q\` | ${infozip_times[*]} | $iz_mean | $iz_size | $iz_data |
-| \`zip_bench\` (WriteZip, threads = cores) | ${ours_times[*]} | $our_mean | $our_size | $our_data |
-| \`zip_bench\` (WriteZip, 1 thread) | ${ours1_times[*]} | $our1_mean | same bytes | |
-
-Speed-up over Info-ZIP: $(awk -v a="$iz_mean" -v b="$our_mean" 'BEGIN { printf "%.2f", a / b }')× (1 thread: $(awk -v a="$iz_mean" -v b="$our1_mean" 'BEGIN { printf "%.2f", a / b }')×).
-Size ours / Info-ZIP: archive $(awk -v a="$our_size" -v b="$iz_size" 'BEGIN { printf "%.4f", a / b }'), Deflate data $(awk -v a="$our_data" -v b="$iz_data" 'BEGIN { printf "%.4f", a / b }').
-EOF
+echo "Tree ($KIND): $files files, $bytes bytes, the largest $(find "$TREE" -type f -printf '%s\n' | sort -n | tail -1) bytes; $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'))."
+echo "Load average before: $load_before; after: $load_after."
+echo "Info-ZIP: $(zip -v | sed -n 2p | sed 's/^ *//'); ours: libdeflate $(pkg-config --modversion libdeflate), level 6."
+echo
+echo "| tool | runs (s) | mean (s) | median (s) | CPU, mean (s) | archive (bytes) | Deflate data (bytes) |"
+echo "|---|---|---|---|---|---|---|"
+row '`zip -r -6 -q`' infozip "$iz_size" "$iz_data"
+row '`zip_bench` (WriteZip, threads = cores)' ours "$our_size" "$our_data"
+row '`zip_bench` (WriteZip, 1 thread)' ours_1 "same bytes" ""
+if [[ -n "$BASELINE" ]]; then
+  row "baseline \`$BASELINE\` (threads = cores)" baseline "$(stat -c %s "$WORK/baseline.zip")" "$(deflated "$WORK/baseline.zip")"
+fi
+echo
+echo "Speed-up over Info-ZIP: $(ratio "$iz_mean" "$our_mean")× by mean, $(ratio "$iz_median" "$our_median")× by median (1 thread: $(ratio "$iz_mean" "$our1_mean")× by mean)."
+echo "Size ours / Info-ZIP: archive $(awk -v a="$our_size" -v b="$iz_size" 'BEGIN { printf "%.4f", a / b }'), Deflate data $(awk -v a="$our_data" -v b="$iz_data" 'BEGIN { printf "%.4f", a / b }')."

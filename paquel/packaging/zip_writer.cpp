@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +17,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -45,13 +48,16 @@ constexpr uint16_t kVersionMadeBy = (3 << 8) | 63;
 // What follows the fixed part of the zip64 end record ("size of record").
 constexpr uint64_t kZip64EndRestSize = 44;
 
-// Entries compressed ahead of the writer hold their source and their Deflate
-// output at once; this bounds the sum. The count is generous so that, while
-// one large file is compressed, the other threads can get through the many
-// small files behind it instead of waiting.
-constexpr uint64_t kInFlightBudget = 256u << 20;
+// The count is generous so that, while one worker compresses a file of many
+// megabytes, the others can get through the many small files behind it
+// instead of waiting.
 constexpr size_t kEntriesAheadPerThread = 256;
-constexpr size_t kStreamChunk = 1u << 20;
+// Pieces of a split file waiting for the writer: enough to keep every
+// worker busy while the writer waits for the oldest one.
+constexpr size_t kPiecesAheadPerThread = 2;
+// An empty stored block after a piece's Deflate: up to three header bits
+// and their padding, then LEN and NLEN.
+constexpr size_t kSyncMarkerRoom = 5;
 constexpr size_t kOutputBuffer = 1u << 20;
 constexpr auto kPumpInterval = std::chrono::milliseconds(100);
 
@@ -70,10 +76,276 @@ void Put64(std::string& out, uint64_t v) {
 // A classic 32-bit field, or the marker that sends the reader to zip64.
 uint32_t Field32(uint64_t v, bool zip64) { return zip64 ? 0xFFFFFFFF : static_cast<uint32_t>(v); }
 
+// --- Where a Deflate stream ends. libdeflate compresses a whole buffer into
+// a finished stream and says neither where its last block starts nor at
+// which bit it ends; joining pieces needs both, so the stream is walked block
+// by block, decoding the Huffman symbols without producing the data.
+
+[[noreturn]] void BadDeflate(const char* why) { throw std::runtime_error(std::string("Bad Deflate data: ") + why); }
+
+// The stream's bits, least significant first; a refill makes at least 56
+// of them available.
+class BitReader {
+ public:
+  BitReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  // Bits past the end read as zeros, until far enough past it that the
+  // stream cannot be whole.
+  void Refill() {
+    if constexpr (std::endian::native == std::endian::little) {
+      if (next_ + 8 <= size_) {
+        uint64_t word;
+        std::memcpy(&word, data_ + next_, 8);
+        bits_ |= word << count_;
+        next_ += (63 - count_) >> 3;
+        count_ |= 56;
+        return;
+      }
+    }
+    while (count_ < 56) {
+      if (next_ >= size_ + 8) BadDeflate("it runs past its end");
+      const uint64_t byte = next_ < size_ ? data_[next_] : 0;
+      bits_ |= byte << count_;
+      ++next_;
+      count_ += 8;
+    }
+  }
+  unsigned available() const { return count_; }
+  uint32_t Peek(unsigned n) const { return static_cast<uint32_t>(bits_ & ((uint64_t{1} << n) - 1)); }
+  void Drop(unsigned n) {
+    bits_ >>= n;
+    count_ -= n;
+  }
+  uint32_t Take(unsigned n) {
+    const uint32_t v = Peek(n);
+    Drop(n);
+    return v;
+  }
+  uint64_t position() const { return uint64_t{next_} * 8 - count_; }
+  // Continues at a byte of the data (a stored block's contents are skipped).
+  void SeekByte(uint64_t byte) {
+    if (byte > size_) BadDeflate("a stored block runs past its end");
+    next_ = static_cast<size_t>(byte);
+    bits_ = 0;
+    count_ = 0;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t next_ = 0;  // counts the zero bytes read past the end too
+  uint64_t bits_ = 0;
+  unsigned count_ = 0;
+};
+
+// A canonical Huffman code as a lookup table: the next kTableBits bits of
+// the stream find a code of up to that length, or the sub-table that the
+// following bits complete a longer code (up to 15 bits) in. An entry holds
+// the symbol and the bits to drop for it: its code and, for lengths and
+// distances, the extra bits that follow, which a walk skips unread.
+class HuffmanTable {
+ public:
+  static constexpr unsigned kTableBits = 10;
+  static constexpr unsigned kSubBits = 15 - kTableBits;
+
+  // False for an over-subscribed code. An incomplete one is accepted as
+  // Deflate allows it (one distance code); its unused bit patterns fail
+  // when decoded. extra_bits[symbol - first_extra] follow the codes of the
+  // symbols from first_extra on.
+  bool Build(const uint8_t* lengths, unsigned count, std::span<const uint8_t> extra_bits = {},
+             unsigned first_extra = 0) {
+    std::array<unsigned, 16> per_length{};
+    for (unsigned i = 0; i < count; ++i) ++per_length[lengths[i]];
+    per_length[0] = 0;
+    int left = 1;
+    for (unsigned len = 1; len <= 15; ++len) {
+      left = 2 * left - static_cast<int>(per_length[len]);
+      if (left < 0) return false;
+    }
+    std::array<uint32_t, 16> next_code{};
+    for (unsigned len = 1, code = 0; len <= 15; ++len) {
+      code = (code + per_length[len - 1]) << 1;
+      next_code[len] = code;
+    }
+    primary_.fill(0);
+    sub_.clear();
+    for (unsigned symbol = 0; symbol < count; ++symbol) {
+      const unsigned len = lengths[symbol];
+      if (len == 0) continue;
+      // Codes are sent from their most significant bit, the reader takes
+      // the least significant first: the tables are indexed reversed.
+      const uint32_t code = next_code[len]++;
+      uint32_t reversed = 0;
+      for (unsigned b = 0; b < len; ++b) reversed |= ((code >> b) & 1) << (len - 1 - b);
+      const unsigned extra =
+          symbol >= first_extra && symbol - first_extra < extra_bits.size() ? extra_bits[symbol - first_extra] : 0;
+      const uint32_t entry = (symbol << kSymbolShift) | (len + extra);
+      if (len <= kTableBits) {
+        for (uint32_t i = reversed; i < (1u << kTableBits); i += 1u << len) primary_[i] = entry;
+        continue;
+      }
+      uint32_t& link = primary_[reversed & ((1u << kTableBits) - 1)];
+      if (!(link & kLink)) {
+        link = kLink | static_cast<uint32_t>((sub_.size() >> kSubBits) << kSymbolShift);
+        sub_.resize(sub_.size() + (1u << kSubBits), 0);
+      }
+      const size_t base = size_t{(link >> kSymbolShift) & kSymbolMask} << kSubBits;
+      for (uint32_t i = reversed >> kTableBits; i < (1u << kSubBits); i += 1u << (len - kTableBits))
+        sub_[base + i] = entry;
+    }
+    return true;
+  }
+
+  // The next symbol, its code and extra bits dropped; the reader must hold
+  // them all.
+  unsigned Skip(BitReader& in) const {
+    uint32_t entry = primary_[in.Peek(kTableBits)];
+    if (entry & kLink)
+      entry = sub_[(size_t{(entry >> kSymbolShift) & kSymbolMask} << kSubBits) + (in.Peek(15) >> kTableBits)];
+    const unsigned drop = entry & kDropMask;
+    if (drop == 0) BadDeflate("a bit pattern outside the code");
+    in.Drop(drop);
+    return (entry >> kSymbolShift) & kSymbolMask;
+  }
+
+ private:
+  // The bits to drop come lowest: the walk's critical path is a table
+  // load and a shift by what it loaded.
+  static constexpr uint32_t kDropMask = 0x3F;  // up to 15 + 13 bits; 0 for no code
+  static constexpr unsigned kSymbolShift = 8;  // the symbol, or a link's sub-table
+  static constexpr uint32_t kSymbolMask = 0xFFFF;
+  static constexpr uint32_t kLink = 1u << 31;
+  std::array<uint32_t, 1u << kTableBits> primary_{};
+  std::vector<uint32_t> sub_;
+};
+
+constexpr uint8_t kLengthExtraBits[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                          2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint8_t kDistanceExtraBits[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                            6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// Walks the symbols of one Huffman-coded block up to its end-of-block code.
+// The hot loop of the walk: the reader is copied so that its state stays in
+// registers, and refilled only when the next code might not be whole in it.
+void SkipSymbols(BitReader& reader, const HuffmanTable& literals, const HuffmanTable& distances) {
+  constexpr unsigned kLiteralBits = 15 + 5;   // a literal/length code and its extra bits at most
+  constexpr unsigned kDistanceBits = 15 + 13;  // a distance code and its extra bits at most
+  BitReader in = reader;
+  while (true) {
+    if (in.available() < kLiteralBits) in.Refill();
+    const unsigned symbol = literals.Skip(in);
+    if (symbol < 256) continue;
+    if (symbol == 256) break;
+    if (symbol > 285) BadDeflate("a length code out of range");
+    if (in.available() < kDistanceBits) in.Refill();
+    if (distances.Skip(in) >= 30) BadDeflate("a distance code out of range");
+  }
+  reader = in;
+}
+
+// The two codes that a dynamic block's header describes.
+void ReadDynamicCodes(BitReader& in, HuffmanTable& literals, HuffmanTable& distances) {
+  static constexpr uint8_t kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  in.Refill();
+  const unsigned literal_count = in.Take(5) + 257;
+  const unsigned distance_count = in.Take(5) + 1;
+  const unsigned length_code_count = in.Take(4) + 4;
+  if (literal_count > 286 || distance_count > 30) BadDeflate("too many codes");
+  std::array<uint8_t, 19> code_lengths{};
+  for (unsigned i = 0; i < length_code_count; ++i) {
+    in.Refill();
+    code_lengths[kCodeLengthOrder[i]] = static_cast<uint8_t>(in.Take(3));
+  }
+  HuffmanTable length_code;
+  if (!length_code.Build(code_lengths.data(), 19)) BadDeflate("an over-subscribed code-length code");
+  std::array<uint8_t, 286 + 30> lengths{};
+  const unsigned total = literal_count + distance_count;
+  for (unsigned i = 0; i < total;) {
+    in.Refill();
+    const unsigned symbol = length_code.Skip(in);
+    if (symbol < 16) {
+      lengths[i++] = static_cast<uint8_t>(symbol);
+      continue;
+    }
+    unsigned repeat = 0;
+    uint8_t value = 0;
+    if (symbol == 16) {
+      if (i == 0) BadDeflate("a repeat with nothing before it");
+      value = lengths[i - 1];
+      repeat = 3 + in.Take(2);
+    } else if (symbol == 17) {
+      repeat = 3 + in.Take(3);
+    } else {
+      repeat = 11 + in.Take(7);
+    }
+    if (i + repeat > total) BadDeflate("code lengths overflow");
+    std::fill_n(lengths.begin() + i, repeat, value);
+    i += repeat;
+  }
+  if (lengths[256] == 0) BadDeflate("no end-of-block code");
+  if (!literals.Build(lengths.data(), literal_count, kLengthExtraBits, 257) ||
+      !distances.Build(lengths.data() + literal_count, distance_count, kDistanceExtraBits, 0))
+    BadDeflate("an over-subscribed code");
+}
+
+struct FixedCodes {
+  HuffmanTable literals, distances;
+  FixedCodes() {
+    std::array<uint8_t, 288> lengths{};
+    std::fill(lengths.begin(), lengths.begin() + 144, 8);
+    std::fill(lengths.begin() + 144, lengths.begin() + 256, 9);
+    std::fill(lengths.begin() + 256, lengths.begin() + 280, 7);
+    std::fill(lengths.begin() + 280, lengths.end(), 8);
+    literals.Build(lengths.data(), 288, kLengthExtraBits, 257);
+    std::fill(lengths.begin(), lengths.begin() + 30, 5);
+    distances.Build(lengths.data(), 30, kDistanceExtraBits, 0);
+  }
+};
+
+// Ends a piece's Deflate so that the next piece's can follow (see
+// DeflatePiece): clears the final block's flag and appends an empty stored
+// block at the stream's last bit. The buffer has kSyncMarkerRoom bytes
+// beyond size; the new size is returned.
+size_t EndWithSyncMarker(uint8_t* data, size_t size) {
+  const DeflateEnd end = FindDeflateEnd(data, size);
+  data[end.final_block_bit / 8] &= static_cast<uint8_t>(~(1u << (end.final_block_bit % 8)));
+  // The stored block's header is three zero bits (not final, type 0), then
+  // zeros up to the byte boundary.
+  if (end.end_bit % 8) data[end.end_bit / 8] &= static_cast<uint8_t>((1u << (end.end_bit % 8)) - 1);
+  size_t n = static_cast<size_t>((end.end_bit + 7) / 8);
+  const size_t header_end = static_cast<size_t>((end.end_bit + 3 + 7) / 8);
+  while (n < header_end) data[n++] = 0;
+  const uint8_t length_fields[4] = {0x00, 0x00, 0xFF, 0xFF};
+  std::memcpy(data + n, length_fields, 4);
+  return n + 4;
+}
+
 struct Bytes {
   std::unique_ptr<uint8_t[]> data;
   size_t size = 0;
 };
+
+using Compressor = std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>;
+
+Compressor NewCompressor(int level) {
+  Compressor c(libdeflate_alloc_compressor(level), libdeflate_free_compressor);
+  if (!c) throw std::bad_alloc();
+  return c;
+}
+
+// Room for the Deflate of up to n bytes, and a sync marker after it.
+size_t DeflateRoom(libdeflate_compressor* compressor, size_t n) {
+  return libdeflate_deflate_compress_bound(compressor, n) + kSyncMarkerRoom;
+}
+
+// The Deflate of a piece of an entry (all of it when it is whole and last).
+void Deflate(libdeflate_compressor* compressor, const uint8_t* in, size_t n, bool last, Bytes& out) {
+  const size_t room = DeflateRoom(compressor, n);
+  out.data = std::make_unique_for_overwrite<uint8_t[]>(room);
+  out.size = libdeflate_deflate_compress(compressor, in, n, out.data.get(), room - kSyncMarkerRoom);
+  if (out.size == 0) throw std::logic_error("Deflate output larger than its bound");
+  if (!last) out.size = EndWithSyncMarker(out.data.get(), out.size);
+}
 
 // What the entry records of its source besides the bytes.
 struct FileStamp {
@@ -118,6 +390,18 @@ class SourceFile {
   const FileStamp& stamp() const { return stamp_; }
   // Up to n bytes; 0 only at the end of the file.
   size_t Read(uint8_t* buf, size_t n) { return file_->Read(buf, n); }
+  // Up to n bytes from offset, fewer only at the end of the file. Several
+  // workers read pieces of one file at once: a positioned read leaves the
+  // file's own position alone.
+  size_t ReadAt(uint8_t* buf, size_t n, uint64_t offset) {
+    size_t got = 0;
+    while (got < n) {
+      const size_t more = file_->ReadAt(buf + got, n - got, offset + got);
+      if (more == 0) break;
+      got += more;
+    }
+    return got;
+  }
 
  private:
   std::unique_ptr<platform::InputFile> file_;
@@ -125,7 +409,7 @@ class SourceFile {
 };
 
 // The whole file, unless it holds more than limit bytes: then false, and the
-// caller streams it instead.
+// caller splits it instead.
 bool ReadUpTo(SourceFile& file, uint64_t limit, Bytes& out) {
   // One byte more than expected, so that reaching the end needs no guess.
   size_t capacity = static_cast<size_t>(std::min(file.size(), limit)) + 1;
@@ -146,62 +430,96 @@ bool ReadUpTo(SourceFile& file, uint64_t limit, Bytes& out) {
   }
 }
 
+// Work for the pool's threads. The thread that hands it over owns it and
+// must keep it until the pool is stopped.
+struct Task {
+  Task() = default;
+  Task(const Task&) = delete;
+  Task(Task&&) = default;  // only before it is handed over
+  virtual ~Task() = default;
+  virtual void Run(libdeflate_compressor* compressor) = 0;
+  bool done = false;  // guarded by the pool's mutex
+  std::exception_ptr error;
+};
+
 // One entry between the listing and the archive.
-struct Slot {
+struct Slot : Task {
   const ZipEntry* entry = nullptr;
-  uint64_t cost = 0;    // its share of the in-flight budget
-  bool stream = false;  // too large to hold: the writer streams it
-  bool done = false;    // guarded by the pool's mutex
+  const ZipLimits* limits = nullptr;
+  uint64_t cost = 0;   // its share of the in-flight budget
+  bool large = false;  // too large to hold, as listed: the writer splits it
+  bool grew = false;   // found too large to hold when read: split as well
   Bytes deflated;
   uint32_t crc = 0;
   uint64_t size = 0;
   FileStamp stamp;
-  std::exception_ptr error;
+
+  void Run(libdeflate_compressor* compressor) override {
+    SourceFile file(entry->source_path);
+    Bytes raw;
+    if (!ReadUpTo(file, limits->max_in_memory_size, raw)) {
+      grew = true;
+      return;
+    }
+    stamp = file.stamp();
+    size = raw.size;
+    crc = libdeflate_crc32(0, raw.data.get(), raw.size);
+    Deflate(compressor, raw.data.get(), raw.size, true, deflated);
+  }
 };
 
-void CompressInMemory(libdeflate_compressor* compressor, const ZipLimits& limits, Slot& slot) {
-  SourceFile file(slot.entry->source_path);
-  Bytes raw;
-  if (!ReadUpTo(file, limits.max_in_memory_size, raw)) {
-    slot.stream = true;
-    return;
-  }
-  slot.stamp = file.stamp();
-  slot.size = raw.size;
-  slot.crc = libdeflate_crc32(0, raw.data.get(), raw.size);
-  size_t bound = libdeflate_deflate_compress_bound(compressor, raw.size);
-  slot.deflated.data = std::make_unique_for_overwrite<uint8_t[]>(bound);
-  slot.deflated.size =
-      libdeflate_deflate_compress(compressor, raw.data.get(), raw.size, slot.deflated.data.get(), bound);
-}
+// A piece of a split entry: the bytes from offset, up to length (fewer if
+// the file has shrunk since it was opened).
+struct Piece : Task {
+  SourceFile* file = nullptr;
+  uint64_t offset = 0;
+  size_t length = 0;
+  bool last = false;
+  Bytes deflated;
+  uint32_t crc = 0;
+  size_t size = 0;
 
-// Worker threads that compress the slots handed to them; the calling thread
-// waits for the slots in listing order.
+  void Run(libdeflate_compressor* compressor) override {
+    auto raw = std::make_unique_for_overwrite<uint8_t[]>(length);
+    size = file->ReadAt(raw.get(), length, offset);
+    crc = libdeflate_crc32(0, raw.get(), size);
+    Deflate(compressor, raw.get(), size, last, deflated);
+  }
+};
+
+// Worker threads that run the tasks handed to them, oldest first; the
+// calling thread waits for them in the order it writes. A worker is started
+// only when a task finds all others busy, so that a small archive does not
+// start a thread per core.
 class CompressorPool {
  public:
-  CompressorPool(unsigned threads, int level, const ZipLimits& limits) {
-    try {
-      for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this, level, &limits] { Work(level, limits); });
-    } catch (...) {
-      Stop();
-      throw;
-    }
-  }
+  CompressorPool(unsigned max_threads, int level) : max_threads_(max_threads), level_(level) {}
   ~CompressorPool() { Stop(); }
   CompressorPool(const CompressorPool&) = delete;
   CompressorPool& operator=(const CompressorPool&) = delete;
 
-  void Submit(Slot* slot) {
+  void Submit(Task* task) {
+    bool start;
     {
       std::lock_guard lock(mu_);
-      queue_.push_back(slot);
+      queue_.push_back(task);
+      start = idle_ < queue_.size() && workers_.size() < max_threads_;
+    }
+    if (start) {
+      try {
+        workers_.emplace_back([this] { Work(); });
+        return;
+      } catch (...) {
+        // The workers already there will do; without any, nothing would.
+        if (workers_.empty()) throw;
+      }
     }
     work_cv_.notify_one();
   }
 
-  void Wait(const Slot& slot, const std::function<void()>& pump) {
+  void Wait(const Task& task, const std::function<void()>& pump) {
     std::unique_lock lock(mu_);
-    while (!done_cv_.wait_for(lock, kPumpInterval, [&] { return slot.done; })) {
+    while (!done_cv_.wait_for(lock, kPumpInterval, [&] { return task.done; })) {
       lock.unlock();
       if (pump) pump();
       lock.lock();
@@ -209,24 +527,25 @@ class CompressorPool {
   }
 
  private:
-  void Work(int level, const ZipLimits& limits) {
-    std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
-        libdeflate_alloc_compressor(level), libdeflate_free_compressor);
+  void Work() {
+    Compressor compressor(libdeflate_alloc_compressor(level_), libdeflate_free_compressor);
     std::unique_lock lock(mu_);
     while (true) {
+      ++idle_;
       work_cv_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      --idle_;
       if (stopping_) return;
-      Slot* slot = queue_.front();
+      Task* task = queue_.front();
       queue_.pop_front();
       lock.unlock();
       try {
         if (!compressor) throw std::bad_alloc();
-        CompressInMemory(compressor.get(), limits, *slot);
+        task->Run(compressor.get());
       } catch (...) {
-        slot->error = std::current_exception();
+        task->error = std::current_exception();
       }
       lock.lock();
-      slot->done = true;
+      task->done = true;
       done_cv_.notify_one();
     }
   }
@@ -242,12 +561,35 @@ class CompressorPool {
     workers_.clear();
   }
 
+  const unsigned max_threads_;
+  const int level_;
   std::mutex mu_;
   std::condition_variable work_cv_;
   std::condition_variable done_cv_;
-  std::deque<Slot*> queue_;
+  std::deque<Task*> queue_;
+  size_t idle_ = 0;
   bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  std::vector<std::thread> workers_;  // touched by the submitting thread only
+};
+
+// Bytes of sources and Deflate output held ahead of the writer.
+class InFlight {
+ public:
+  explicit InFlight(uint64_t budget) : budget_(budget) {}
+  // Whether cost more fits; the first piece of work always does, so that
+  // the writer can go on when a single piece exceeds the budget.
+  bool Fits(uint64_t cost) const { return bytes_ == 0 || bytes_ + cost <= budget_; }
+  void Add(uint64_t cost) {
+    bytes_ += cost;
+    peak_ = std::max(peak_, bytes_);
+  }
+  void Remove(uint64_t cost) { bytes_ -= cost; }
+  uint64_t peak() const { return peak_; }
+
+ private:
+  uint64_t budget_;
+  uint64_t bytes_ = 0;
+  uint64_t peak_ = 0;
 };
 
 // The archive under a temporary name in its folder, put in the target's
@@ -370,52 +712,72 @@ void AppendCentralHeader(std::string& out, const EntryRecord& r, const ZipLimits
   }
 }
 
-// An entry too large to hold in memory, compressed by zlib straight into the
-// archive; its header is written first and completed afterwards.
-EntryRecord StreamEntry(ArchiveFile& out, const ZipEntry& entry, int level, const ZipLimits& limits,
-                        const std::function<void()>& pump) {
-  SourceFile file(entry.source_path);
-  z_stream z{};
-  // Raw Deflate (no zlib wrapper); zlib's levels stop at 9.
-  if (deflateInit2(&z, std::min(level, 9), Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
-  std::unique_ptr<z_stream, int (*)(z_stream*)> end_deflate(&z, deflateEnd);
+// A file too large to hold: compressed in pieces on the workers, joined in
+// order into the entry's one Deflate stream as they come. Its local header is
+// written first and completed afterwards. The pieces follow from the size
+// when the file is opened, never from the thread count; a file that grows
+// meanwhile is archived at that size. It holds the file and the pieces, so
+// it must outlive the pool's workers, which may still be reading them.
+class SplitWriter {
+ public:
+  SplitWriter(InFlight& in_flight, const ZipLimits& limits, unsigned threads)
+      : in_flight_(in_flight), limits_(limits), max_ahead_(size_t{threads} * kPiecesAheadPerThread) {}
 
-  EntryRecord r;
-  r.name = &entry.name;
-  r.stamp = file.stamp();
-  r.offset = out.position();
-  // The local header cannot grow afterwards, so room for zip64 sizes is
-  // kept whenever the output could need it.
-  r.zip64_sizes = file.size() >= limits.max_classic_value ||
-                  deflateBound(&z, static_cast<uLong>(file.size())) >= limits.max_classic_value;
-  SetVersionNeeded(r, limits);
-  out.Write(LocalHeader(r));
+  EntryRecord Write(ArchiveFile& out, const ZipEntry& entry, CompressorPool& pool,
+                    const std::function<void()>& pump) {
+    file_ = std::make_unique<SourceFile>(entry.source_path);
+    const uint64_t size = file_->size();
+    const uint64_t piece_size = std::max<uint64_t>(limits_.piece_size, 1);
+    const uint64_t count = std::max<uint64_t>((size + piece_size - 1) / piece_size, 1);
+    const uint64_t room = DeflateRoom(nullptr, static_cast<size_t>(piece_size));
+    const uint64_t cost = piece_size + room;
 
-  auto in = std::make_unique_for_overwrite<uint8_t[]>(kStreamChunk);
-  auto deflated = std::make_unique_for_overwrite<uint8_t[]>(kStreamChunk);
-  int flush = Z_NO_FLUSH;
-  while (flush != Z_FINISH) {
-    size_t got = file.Read(in.get(), kStreamChunk);
-    flush = got == 0 ? Z_FINISH : Z_NO_FLUSH;
-    r.crc = libdeflate_crc32(r.crc, in.get(), got);
-    r.size += got;
-    z.next_in = in.get();
-    z.avail_in = static_cast<uInt>(got);
-    do {
-      z.next_out = deflated.get();
-      z.avail_out = static_cast<uInt>(kStreamChunk);
-      deflate(&z, flush);
-      size_t have = kStreamChunk - z.avail_out;
-      out.Write(deflated.get(), have);
-      r.compressed_size += have;
-    } while (z.avail_out == 0);
-    if (pump) pump();
+    EntryRecord r;
+    r.name = &entry.name;
+    r.stamp = file_->stamp();
+    r.offset = out.position();
+    // The local header cannot grow afterwards, so room for zip64 sizes is
+    // kept whenever the output could need it.
+    r.zip64_sizes = size >= limits_.max_classic_value || count * room >= limits_.max_classic_value;
+    SetVersionNeeded(r, limits_);
+    out.Write(LocalHeader(r));
+
+    uint64_t next = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+      // The piece waited for is taken whatever the budget: entries taken
+      // ahead before this file was found too large may hold it all.
+      while (next < count && (pieces_.empty() || (pieces_.size() < max_ahead_ && in_flight_.Fits(cost)))) {
+        Piece& p = pieces_.emplace_back();
+        p.file = file_.get();
+        p.offset = next * piece_size;
+        p.length = static_cast<size_t>(std::min(piece_size, size - p.offset));
+        p.last = ++next == count;
+        in_flight_.Add(cost);
+        pool.Submit(&p);
+      }
+      Piece& p = pieces_.front();
+      pool.Wait(p, pump);
+      if (p.error) std::rethrow_exception(p.error);
+      out.Write(p.deflated.data.get(), p.deflated.size);
+      r.crc = static_cast<uint32_t>(crc32_combine(r.crc, p.crc, static_cast<z_off_t>(p.size)));
+      r.size += p.size;
+      r.compressed_size += p.deflated.size;
+      in_flight_.Remove(cost);
+      pieces_.pop_front();
+      if (pump) pump();
+    }
+    file_.reset();
+    out.Patch(r.offset, LocalHeader(r));
+    return r;
   }
-  if (!r.zip64_sizes && (r.size >= limits.max_classic_value || r.compressed_size >= limits.max_classic_value))
-    throw platform::Error("File \"" + entry.source_path + "\" grew while it was being archived.");
-  out.Patch(r.offset, LocalHeader(r));
-  return r;
-}
+
+ private:
+  InFlight& in_flight_;
+  const ZipLimits& limits_;
+  const size_t max_ahead_;
+  std::unique_ptr<SourceFile> file_;
+  std::deque<Piece> pieces_;
+};
 
 EntryRecord WriteCompressed(ArchiveFile& out, const Slot& slot, const ZipLimits& limits) {
   EntryRecord r;
@@ -481,63 +843,116 @@ void WriteDirectory(ArchiveFile& out, const std::vector<EntryRecord>& records, c
 
 }  // namespace
 
-void WriteZipWithLimits(const std::string& archive_path, const std::vector<ZipEntry>& entries,
-                        const ZipOptions& options, const ZipLimits& limits) {
+DeflateEnd FindDeflateEnd(const uint8_t* data, size_t size) {
+  static const FixedCodes kFixed;
+  BitReader in(data, size);
+  HuffmanTable literals, distances;  // reused, block after block
+  while (true) {
+    const uint64_t block = in.position();
+    in.Refill();
+    const bool final = in.Take(1);
+    const unsigned type = in.Take(2);
+    if (type == 0) {
+      // Stored: from the next byte boundary, LEN and its complement, then
+      // LEN bytes as they are.
+      const uint64_t start = (in.position() + 7) / 8;
+      if (start + 4 > size) BadDeflate("a stored block runs past its end");
+      const unsigned length = data[start] | (data[start + 1] << 8);
+      const unsigned check = data[start + 2] | (data[start + 3] << 8);
+      if (length != (~check & 0xFFFFu)) BadDeflate("a stored block's length does not match its check");
+      in.SeekByte(start + 4 + length);
+    } else if (type == 1) {
+      SkipSymbols(in, kFixed.literals, kFixed.distances);
+    } else if (type == 2) {
+      ReadDynamicCodes(in, literals, distances);
+      SkipSymbols(in, literals, distances);
+    } else {
+      BadDeflate("a block of the reserved type");
+    }
+    if (final) {
+      const uint64_t end = in.position();
+      if ((end + 7) / 8 != size) BadDeflate("it does not end with the data");
+      return {block, end};
+    }
+  }
+}
+
+std::string DeflatePiece(std::string_view data, int level, bool last) {
+  Compressor compressor = NewCompressor(level);
+  Bytes out;
+  Deflate(compressor.get(), reinterpret_cast<const uint8_t*>(data.data()), data.size(), last, out);
+  return std::string(reinterpret_cast<const char*>(out.data.get()), out.size);
+}
+
+ZipStats WriteZipWithLimits(const std::string& archive_path, const std::vector<ZipEntry>& entries,
+                            const ZipOptions& options, const ZipLimits& limits) {
   if (options.level < 0 || options.level > 12)
     throw std::invalid_argument("Deflate level out of range: " + std::to_string(options.level));
   for (const ZipEntry& e : entries) {
     if (e.name.size() > 0xFFFF) throw std::invalid_argument("Entry name too long: " + e.name.substr(0, 100));
   }
-  unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
-  threads = static_cast<unsigned>(std::clamp<size_t>(entries.size(), 1, threads));
+  const unsigned threads = options.threads ? options.threads : std::max(1u, std::thread::hardware_concurrency());
   const size_t max_ahead = size_t{threads} * kEntriesAheadPerThread;
 
   ArchiveFile out(archive_path);
   std::vector<EntryRecord> records;
   records.reserve(entries.size());
-  // Declared before the pool so that the workers are gone before the slots.
+  InFlight in_flight(limits.in_flight_budget);
+  // Declared before the pool so that the workers are gone before the slots
+  // and pieces they work on.
   std::deque<Slot> window;
-  CompressorPool pool(threads, options.level, limits);
+  SplitWriter split(in_flight, limits, threads);
+  CompressorPool pool(threads, options.level);
 
   size_t next = 0;
-  uint64_t in_flight = 0;
   std::optional<Slot> candidate;
   for (size_t i = 0; i < entries.size(); ++i) {
-    while (next < entries.size() && window.size() < max_ahead) {
+    // Entries are taken ahead while the budget allows, but none past a
+    // file to split: its pieces get the workers and the budget to
+    // themselves.
+    while (next < entries.size() && window.size() < max_ahead && (window.empty() || !window.back().large)) {
       if (!candidate) {
         candidate.emplace();
         candidate->entry = &entries[next];
+        candidate->limits = &limits;
         // A source that cannot be examined fails when a worker opens it, so
         // that failures come in listing order.
         if (auto info = platform::GetFileInfo(candidate->entry->source_path)) {
           const uint64_t size = info->size;
           if (size > limits.max_in_memory_size) {
-            candidate->stream = true;
+            candidate->large = true;
             candidate->done = true;
           } else {
             candidate->cost = 2 * size;
           }
         }
       }
-      if (!window.empty() && in_flight + candidate->cost > kInFlightBudget) break;
+      if (!in_flight.Fits(candidate->cost)) break;
       Slot& slot = window.emplace_back(std::move(*candidate));
       candidate.reset();
-      in_flight += slot.cost;
+      in_flight.Add(slot.cost);
       ++next;
-      if (!slot.stream) pool.Submit(&slot);
+      if (!slot.large) pool.Submit(&slot);
     }
 
     Slot& slot = window.front();
     pool.Wait(slot, options.pump);
     if (slot.error) std::rethrow_exception(slot.error);
-    records.push_back(slot.stream ? StreamEntry(out, *slot.entry, options.level, limits, options.pump)
-                                  : WriteCompressed(out, slot, limits));
-    in_flight -= slot.cost;
+    if (slot.large || slot.grew) {
+      // What it held was given up when it was found too large.
+      in_flight.Remove(slot.cost);
+      slot.cost = 0;
+      records.push_back(split.Write(out, *slot.entry, pool, options.pump));
+    } else {
+      records.push_back(WriteCompressed(out, slot, limits));
+    }
+    in_flight.Remove(slot.cost);
     window.pop_front();
     if (options.pump) options.pump();
   }
   WriteDirectory(out, records, limits);
   out.Commit();
+  return {in_flight.peak()};
 }
 
 }  // namespace zip_internal

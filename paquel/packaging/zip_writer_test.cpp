@@ -1,13 +1,17 @@
 #include "paquel/packaging/zip_writer.h"
 
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <random>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -358,10 +362,12 @@ TEST(WriteZip, SameBytesWhateverTheThreadCount) {
   for (int i = 0; i < 40; ++i)
     tree.entries.push_back({"extra/f" + std::to_string(i) + ".txt",
                             t.Write("src/extra/f" + std::to_string(i), TextBytes(1000 + 5000 * (i % 7)))});
-  // Small enough to stream the larger files, so that streamed and
-  // compressed-ahead entries interleave.
+  tree.entries.push_back({"grande/mixto.bin", t.Write("src/grande", RandomBytes(30000, 7) + TextBytes(90000))});
+  // Small enough to split the larger files in several pieces, so that split
+  // and whole entries interleave.
   ZipLimits limits;
   limits.max_in_memory_size = 20000;
+  limits.piece_size = 7001;
 
   std::string reference;
   for (unsigned threads : {1u, 2u, 4u, 8u}) {
@@ -447,10 +453,11 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"entries", {.max_classic_entries = 3}, true, false, false},
         LimitCase{"exactly_the_entry_limit", {.max_classic_entries = 7}, true, false, false},
         LimitCase{"below_the_entry_limit", {.max_classic_entries = 8}, false, false, false},
-        // Streamed entries keep room for zip64 sizes whenever the output
-        // could reach the limit.
-        LimitCase{"streamed", {.max_in_memory_size = 50000}, false, false, false},
-        LimitCase{"streamed_zip64", {.max_classic_value = 1000000, .max_in_memory_size = 50000}, true, true, true}),
+        // Split entries keep room for zip64 sizes whenever the output could
+        // reach the limit.
+        LimitCase{"split", {.max_in_memory_size = 50000, .piece_size = 300000}, false, false, false},
+        LimitCase{"split_zip64", {.max_classic_value = 1000000, .max_in_memory_size = 50000, .piece_size = 300000},
+                  true, true, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct FailingSource {
@@ -610,20 +617,311 @@ TEST(WriteZip, DosTimeAndUnixModeComeFromTheSource) {
 TEST(WriteZip, EveryLevelGivesAnArchiveTheReadersAccept) {
   TempDir t;
   Tree tree = SmallTree(t);
-  ZipLimits streaming;
-  streaming.max_in_memory_size = 50000;
+  ZipLimits splitting;
+  splitting.max_in_memory_size = 50000;
+  splitting.piece_size = 30000;
   for (int level : {0, 1, 6, 9, 12}) {
     SCOPED_TRACE(level);
     std::string archive = t.Path("l" + std::to_string(level) + ".zip");
     WriteZip(archive, tree.entries, Level(level));
     EXPECT_EQ(ToolProblems(t, archive, tree.entries), "");
-    std::string streamed = t.Path("s" + std::to_string(level) + ".zip");
-    zip_internal::WriteZipWithLimits(streamed, tree.entries, Level(level), streaming);
-    EXPECT_EQ(ToolProblems(t, streamed, tree.entries), "");
+    std::string split = t.Path("s" + std::to_string(level) + ".zip");
+    zip_internal::WriteZipWithLimits(split, tree.entries, Level(level), splitting);
+    EXPECT_EQ(ToolProblems(t, split, tree.entries), "");
   }
   EXPECT_LT(ReadAll(t.Path("l9.zip")).size(), ReadAll(t.Path("l0.zip")).size());
   EXPECT_THROW(WriteZip(t.Path("bad.zip"), tree.entries, Level(13)), std::invalid_argument);
   EXPECT_FALSE(platform::FileExists(t.Path("bad.zip")));
+}
+
+
+// --- Files split in pieces: the Deflate joins and the entries they make.
+
+const uint8_t* U8(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+// libdeflate's own raw Deflate of bytes, as a worker gets it before joining.
+std::string LibdeflateRaw(std::string_view bytes, int level) {
+  libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+  std::string out(libdeflate_deflate_compress_bound(c, bytes.size()), '\0');
+  out.resize(libdeflate_deflate_compress(c, bytes.data(), bytes.size(), out.data(), out.size()));
+  libdeflate_free_compressor(c);
+  return out;
+}
+
+// zlib's reading of a raw Deflate stream, stopping at every block boundary:
+// what it decodes, where the last block starts and where the stream ends
+// (in bits), and how many bytes are left over after it.
+struct ZlibReading {
+  std::string data;
+  uint64_t final_block_bit = 0, end_bit = 0;
+  size_t left_over = 0;
+  std::string error;
+};
+
+ZlibReading InflateBlockByBlock(const std::string& deflate) {
+  ZlibReading r;
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) {
+    r.error = "inflateInit2";
+    return r;
+  }
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflate.data()));
+  z.avail_in = static_cast<uInt>(deflate.size());
+  std::string buffer(1 << 16, '\0');
+  while (true) {
+    z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+    z.avail_out = static_cast<uInt>(buffer.size());
+    const int status = inflate(&z, Z_BLOCK);
+    r.data.append(buffer.data(), buffer.size() - z.avail_out);
+    // zlib reports the bits it has not used of the last byte it took.
+    const uint64_t at = uint64_t{z.total_in} * 8 - (z.data_type & 7);
+    if (status == Z_STREAM_END) break;
+    if (status != Z_OK) {
+      r.error = "inflate " + std::to_string(status);
+      break;
+    }
+    // At a block's end: the last block's (64), where the stream ends, or
+    // another's, where the next block starts.
+    if (z.data_type & 128) (z.data_type & 64 ? r.end_bit : r.final_block_bit) = at;
+  }
+  r.left_over = z.avail_in;
+  inflateEnd(&z);
+  return r;
+}
+
+unsigned BitsAt(const std::string& bytes, uint64_t bit, unsigned count) {
+  unsigned v = 0;
+  for (unsigned i = 0; i < count; ++i, ++bit) v |= ((static_cast<unsigned char>(bytes.at(bit / 8)) >> (bit % 8)) & 1) << i;
+  return v;
+}
+
+struct Sample {
+  const char* label;
+  std::string bytes;
+};
+
+// Contents that make libdeflate choose every kind of block.
+std::vector<Sample> DeflateSamples() {
+  return {{"empty", ""},
+          {"one_byte", "x"},
+          {"short_text", "procedure TForm1.Button1Click(Sender: TObject);"},
+          {"text", TextBytes(400000)},
+          {"random", RandomBytes(150000, 11)},
+          {"zeros", std::string(1 << 20, '\0')},
+          {"mixed", RandomBytes(70000, 12) + std::string(100000, '\0') + TextBytes(120000) + RandomBytes(3000, 13)}};
+}
+
+TEST(FindDeflateEnd, AgreesWithZlibOnEveryKindOfBlock) {
+  std::set<unsigned> final_block_types;
+  for (const Sample& sample : DeflateSamples()) {
+    for (int level : {0, 1, 6, 12}) {
+      SCOPED_TRACE(std::string(sample.label) + ", level " + std::to_string(level));
+      const std::string deflate = LibdeflateRaw(sample.bytes, level);
+      const ZlibReading zlib = InflateBlockByBlock(deflate);
+      ASSERT_EQ(zlib.error, "");
+      ASSERT_TRUE(zlib.data == sample.bytes);
+      const zip_internal::DeflateEnd end = zip_internal::FindDeflateEnd(U8(deflate), deflate.size());
+      EXPECT_EQ(end.final_block_bit, zlib.final_block_bit);
+      EXPECT_EQ(end.end_bit, zlib.end_bit);
+      final_block_types.insert(BitsAt(deflate, end.final_block_bit + 1, 2));
+    }
+  }
+  // Stored, fixed-code and dynamic-code blocks were all found last.
+  EXPECT_EQ(final_block_types, (std::set<unsigned>{0, 1, 2}));
+}
+
+TEST(FindDeflateEnd, RejectsWhatIsNotOneWholeStream) {
+  const std::string stream = LibdeflateRaw(DeflateSamples().back().bytes, 6);
+  // One stored block: a header byte, LEN, NLEN, the bytes.
+  const std::string stored = LibdeflateRaw(RandomBytes(1000, 14), 0);
+  ASSERT_EQ(stored.size(), 1005u);
+  std::string bad_check = stored;
+  bad_check[3] ^= 1;
+  const Sample cases[] = {
+      {"nothing", ""},
+      {"first_byte_only", stream.substr(0, 1)},
+      {"cut_in_the_middle", stream.substr(0, stream.size() / 2)},
+      {"last_byte_missing", stream.substr(0, stream.size() - 1)},
+      {"a_byte_too_many", stream + '\0'},
+      {"stored_length_check_broken", bad_check},
+      {"stored_bytes_cut", stored.substr(0, stored.size() - 10)},
+      {"reserved_block_type", "\x07"},
+      {"no_final_block", zip_internal::DeflatePiece(TextBytes(5000), 6, false)},
+  };
+  for (const Sample& c : cases) {
+    EXPECT_THROW(zip_internal::FindDeflateEnd(U8(c.bytes), c.bytes.size()), std::runtime_error) << c.label;
+  }
+}
+
+TEST(DeflatePiece, PiecesJoinIntoOneStreamWhateverBitTheyEndOn) {
+  std::set<uint64_t> end_bits_in_byte;
+  for (Sample sample : DeflateSamples()) {
+    sample.bytes.resize(std::min<size_t>(sample.bytes.size(), 150000));
+    for (size_t piece : {1000u, 4097u, 65536u}) {
+      for (int level : {0, 1, 6, 12}) {
+        SCOPED_TRACE(std::string(sample.label) + ", pieces of " + std::to_string(piece) + ", level " +
+                     std::to_string(level));
+        const size_t count = std::max<size_t>(1, (sample.bytes.size() + piece - 1) / piece);
+        std::string joined;
+        for (size_t i = 0; i < count; ++i) {
+          const std::string part = sample.bytes.substr(i * piece, piece);
+          const bool last = i + 1 == count;
+          const std::string deflate = zip_internal::DeflatePiece(part, level, last);
+          if (last) {
+            // The last piece ends the stream as libdeflate ends it.
+            EXPECT_TRUE(deflate == LibdeflateRaw(part, level));
+          } else {
+            // Others end on a byte boundary with an empty stored block.
+            ASSERT_GE(deflate.size(), 5u);
+            EXPECT_EQ(deflate.substr(deflate.size() - 4), std::string("\x00\x00\xFF\xFF", 4));
+            const std::string own = LibdeflateRaw(part, level);
+            end_bits_in_byte.insert(zip_internal::FindDeflateEnd(U8(own), own.size()).end_bit % 8);
+          }
+          joined += deflate;
+        }
+        const ZlibReading zlib = InflateBlockByBlock(joined);
+        ASSERT_EQ(zlib.error, "");
+        EXPECT_TRUE(zlib.data == sample.bytes);
+        EXPECT_EQ(zlib.left_over, 0u);
+      }
+    }
+  }
+  // The joins covered a piece ending at every bit of a byte, where the empty
+  // block's header fits in that byte and where it spills into the next.
+  EXPECT_EQ(end_bits_in_byte.size(), 8u);
+}
+
+enum class Content { kText, kRandom, kZeros, kMixed };
+
+std::string ContentOf(Content kind, size_t size) {
+  switch (kind) {
+    case Content::kText:
+      return TextBytes(size);
+    case Content::kRandom:
+      return RandomBytes(size, 21);
+    case Content::kZeros:
+      return std::string(size, '\0');
+    case Content::kMixed:
+      break;
+  }
+  std::string s;
+  for (unsigned i = 0; s.size() < size; ++i) {
+    s += RandomBytes(5000 + 977 * (i % 5), i) + TextBytes(30000 + 1000 * i) + std::string(3000 * (i % 3), '\0');
+  }
+  s.resize(size);
+  return s;
+}
+
+struct SplitCase {
+  const char* label;
+  Content content;
+  size_t pieces;  // size = pieces * piece + extra
+  size_t extra;
+  int level;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.label; }
+
+class WriteZipSplit : public ::testing::TestWithParam<SplitCase> {};
+
+// Small limits so that files of a few hundred kilobytes are split in pieces.
+ZipLimits SplitLimits() {
+  ZipLimits limits;
+  limits.max_in_memory_size = 70000;
+  limits.piece_size = 65536;
+  return limits;
+}
+
+TEST_P(WriteZipSplit, ReadersAcceptTheJoinedEntryAndItsBytesDoNotDependOnThreads) {
+  const SplitCase& c = GetParam();
+  const ZipLimits limits = SplitLimits();
+  TempDir t;
+  const size_t size = c.pieces * limits.piece_size + c.extra;
+  ASSERT_GT(size, limits.max_in_memory_size);
+  Tree tree = MakeTree(t, {{"antes.txt", TextBytes(3000)},
+                           {"bin/Grande.exe", ContentOf(c.content, size)},
+                           {"después.txt", TextBytes(2000)}});
+  ZipOptions options = Level(c.level);
+  options.threads = 1;
+  const std::string one = t.Path("uno.zip");
+  zip_internal::WriteZipWithLimits(one, tree.entries, options, limits);
+  EXPECT_EQ(ToolProblems(t, one, tree.entries), "");
+  options.threads = 3;
+  const std::string three = t.Path("tres.zip");
+  zip_internal::WriteZipWithLimits(three, tree.entries, options, limits);
+  EXPECT_TRUE(ReadAll(one) == ReadAll(three));
+
+  // Pieces cost a little Deflate, a few hundred bytes each at most: each has
+  // its own code tables and finds no match in the bytes before it.
+  const std::string whole = t.Path("entero.zip");
+  WriteZip(whole, tree.entries, Level(c.level));
+  const Layout split_layout = ReadLayout(ReadAll(one));
+  const Layout whole_layout = ReadLayout(ReadAll(whole));
+  ASSERT_EQ(split_layout.entries.size(), 3u);
+  ASSERT_EQ(whole_layout.entries.size(), 3u);
+  const uint64_t pieces = (size + limits.piece_size - 1) / limits.piece_size;
+  EXPECT_EQ(split_layout.entries[1].crc, whole_layout.entries[1].crc);
+  EXPECT_LE(split_layout.entries[1].compressed_size, whole_layout.entries[1].compressed_size + pieces * 512);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteZipSplit,
+    ::testing::Values(SplitCase{"just_past_the_limit", Content::kText, 1, 70000 - 65536 + 1, 6},
+                      SplitCase{"whole_pieces", Content::kText, 4, 0, 6},
+                      SplitCase{"one_byte_in_the_last_piece", Content::kText, 4, 1, 6},
+                      SplitCase{"one_byte_short_of_whole_pieces", Content::kText, 5, 65535, 6},
+                      SplitCase{"many_pieces", Content::kMixed, 40, 777, 6},
+                      SplitCase{"incompressible", Content::kRandom, 6, 3, 6},
+                      SplitCase{"zeros", Content::kZeros, 30, 0, 6},
+                      SplitCase{"level_0", Content::kMixed, 5, 11, 0},
+                      SplitCase{"level_1", Content::kMixed, 5, 11, 1},
+                      SplitCase{"level_12", Content::kMixed, 3, 11, 12}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(WriteZip, SplitFilesKeepToTheInFlightBudget) {
+  TempDir t;
+  ZipLimits limits = SplitLimits();
+  Tree tree = MakeTree(t, {{"a.txt", TextBytes(5000)},
+                           {"Grande.exe", ContentOf(Content::kMixed, 60 * limits.piece_size + 5)},
+                           {"b.txt", TextBytes(7000)}});
+  // A piece holds its source bytes and room for their Deflate.
+  const uint64_t piece_cost_at_most = 2 * limits.piece_size + limits.piece_size / 64;
+  for (uint64_t budget : {3 * piece_cost_at_most, piece_cost_at_most / 2}) {
+    for (unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE("budget " + std::to_string(budget) + ", threads " + std::to_string(threads));
+      limits.in_flight_budget = budget;
+      const std::string archive = t.Path("r.zip");
+      const zip_internal::ZipStats stats = zip_internal::WriteZipWithLimits(archive, tree.entries, Threads(threads), limits);
+      EXPECT_GT(stats.peak_in_flight, 0u);
+      // Under a budget too small for one piece, pieces go one at a time.
+      EXPECT_LE(stats.peak_in_flight, std::max(budget, piece_cost_at_most));
+      EXPECT_EQ(ToolProblems(t, archive, tree.entries), "");
+    }
+  }
+}
+
+TEST(WriteZip, FileThatGrowsPastTheLimitAfterItIsListedIsSplitAsIfListedSo) {
+  TempDir t;
+  ZipLimits limits = SplitLimits();
+  // Room for one entry at a time: the second is listed while the first is
+  // compressed, and read only after the first is written.
+  limits.in_flight_budget = 1000;
+  const std::string grown = ContentOf(Content::kMixed, 5 * limits.piece_size + 3);
+  Tree tree = MakeTree(t, {{"primero.txt", TextBytes(30000)}, {"crece.bin", TextBytes(10000)}});
+  bool grew = false;
+  ZipOptions options = Threads(2);
+  options.pump = [&] {
+    if (!grew) t.Write("src/crece.bin", grown);
+    grew = true;
+  };
+  const std::string archive = t.Path("r.zip");
+  zip_internal::WriteZipWithLimits(archive, tree.entries, options, limits);
+  ASSERT_TRUE(grew);
+  EXPECT_EQ(ToolProblems(t, archive, tree.entries), "");
+
+  const std::string listed_large = t.Path("grande.zip");
+  zip_internal::WriteZipWithLimits(listed_large, tree.entries, Threads(2), limits);
+  EXPECT_TRUE(ReadAll(archive) == ReadAll(listed_large));
 }
 
 }  // namespace
