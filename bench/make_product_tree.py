@@ -1,8 +1,10 @@
 """Writes a synthetic product tree of N programs for the whole-run
 benchmarks: copies of the sample program GNPLANI under new program codes,
 optionally with their compiled files (as small PE files written by mkpe) so
-that the packager can run over them. Deterministic."""
+that the packager can run over them; the project files then carry the
+compiled files' version, as after a build. Deterministic."""
 import os
+import re
 import subprocess
 import sys
 
@@ -19,6 +21,8 @@ for n in range(count):
         for name in files:
             with open(os.path.join(folder, name), "rb") as f:
                 data = f.read().replace(b"GNPLANI", code.encode())
+            if version and name.endswith(".dproj"):
+                data = re.sub(rb"FileVersion=[0-9.]+", b"FileVersion=" + version.encode(), data)
             with open(os.path.join(target, name.replace("GNPLANI", code)), "wb") as f:
                 f.write(data)
     if mkpe:
