@@ -30,7 +30,7 @@ fetch_sources() {  # package -> the upstream tarball's path in $DEPS/src
   tarball="$(ls "$DEPS/src/${package}"_*.orig.tar.* 2>/dev/null | head -n 1 || true)"
   if [[ -z "$tarball" ]]; then
     if ! grep -rqs "^Types: deb-src" /etc/apt/sources.list.d/ && ! grep -qs "^deb-src" /etc/apt/sources.list; then
-      echo "Adding Debian's source entries for apt-get source"
+      echo "Adding Debian's source entries for apt-get source" >&2
       "${SUDO[@]}" tee /etc/apt/sources.list.d/tornel-deb-src.sources >/dev/null <<'SOURCES'
 Types: deb-src
 URIs: http://deb.debian.org/debian
@@ -44,7 +44,7 @@ Suites: bookworm-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
-      "${SUDO[@]}" apt-get update -qq
+      "${SUDO[@]}" apt-get update -qq >&2
     fi
     mkdir -p "$DEPS/src"
     # The upstream tarball is all we build from; Debian's own patch files
