@@ -15,6 +15,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include "platform/files.h"
 #include "platform/process.h"
@@ -39,6 +43,11 @@ std::string ReadOr(const std::string& path, const std::string& fallback) {
 
 int main(int argc, char** argv) {
   platform::UseUtf8Text(argc, argv);
+#ifdef _WIN32
+  // The lines go out as the test wrote them: text mode would make each
+  // CR LF a CR CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   const long long start = NowMicroseconds();
   std::string args;
   for (int i = 1; i < argc; ++i) args += (i > 1 ? "|" : "") + std::string(argv[i]);
