@@ -36,5 +36,10 @@ TEST(IsoLocalTime, LocalTimeWithItsOffset) {
 #endif
 }
 
+TEST(IsoUtcTime, WhateverTheZone) {
+  EXPECT_EQ(IsoUtcTime(86400 + 3661), "1970-01-02T01:01:01Z");
+  EXPECT_EQ(IsoUtcTime(1797210000), "2026-12-14T01:00:00Z");
+}
+
 }  // namespace
 }  // namespace platform

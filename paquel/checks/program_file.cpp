@@ -1,6 +1,6 @@
 #include "paquel/checks/program_file.h"
 
-#include "paquel/checks/check_error.h"
+#include "paquel/checks/check_rules.h"
 #include "platform/paths.h"
 #include "platform/regex.h"
 #include "platform/strings.h"
@@ -48,9 +48,9 @@ void DesglosarDpr(const std::string& pStRutaDpr, const std::string& pStNomProg,
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     if (!kTitulo.Search(text))
-      throw EPaquel(
-          "En el servidor, en la configuracion del proyecto no ha asignado la propiedad "
-          "appearance -> title");
+      Fail("En el servidor, en la configuracion del proyecto no ha asignado la propiedad "
+           "appearance -> title",
+           {Rule::kServerWithoutTitle, pStRutaDpr, 0});
     return;
   }
 

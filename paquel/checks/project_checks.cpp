@@ -150,16 +150,17 @@ std::string ValidarDproj(const std::string& pStRutaDproj, const std::string& pSt
   }
 }
 
-void VersionDproj(const std::string& pStVersion, const std::string& pStTipArch) {
+constexpr std::string_view kVacio = " se encuentra vacio, verifique...";
+constexpr std::string_view kIncompleto = " se encuentra vacio o el valor no esta completo, verifique...";
+
+void VersionDproj(const std::string& pStVersion, const std::string& pStTipArch,
+                  const std::string& archivo) {
   const std::vector<std::string> items =
       platform::SplitDelimited(pStVersion, ';', platform::Delimiting::kStrict);
   const auto vacio = [&](std::string_view key, std::string_view ending) {
-    return EPaquel("En la version del " + pStTipArch + " el \"" + std::string(key) + "\"" +
-                   std::string(ending));
+    Fail("En la version del " + pStTipArch + " el \"" + std::string(key) + "\"" + std::string(ending),
+         {ending == kIncompleto ? Rule::kFileDescriptionShort : Rule::kVersionKeyEmpty, archivo, 0});
   };
-  constexpr std::string_view kVacio = " se encuentra vacio, verifique...";
-  constexpr std::string_view kIncompleto =
-      " se encuentra vacio o el valor no esta completo, verifique...";
   constexpr size_t kMinDescripcion = 5;
 
   for (const std::string_view key :
@@ -167,33 +168,36 @@ void VersionDproj(const std::string& pStVersion, const std::string& pStTipArch) 
         "Comments"}) {
     const std::string value = KeyValue(items, key).value_or("");
     if (key == "FileDescription") {
-      if (platform::Utf8Length(value) < kMinDescripcion) throw vacio(key, kIncompleto);
+      if (platform::Utf8Length(value) < kMinDescripcion) vacio(key, kIncompleto);
     } else if (value.empty()) {
-      throw vacio(key, kVacio);
+      vacio(key, kVacio);
     }
   }
 }
 
 void TraducirNum(int16_t pSmResult, const std::string& pStNomUnidad,
-                 const std::vector<std::string>& gSlObjCone) {
+                 const std::vector<std::string>& gSlObjCone, const std::string& archivo, int linea) {
   switch (pSmResult) {
     case 1:
-      throw EPaquel("La SDML tiene la conexion Abierta, en la unidad " + pStNomUnidad +
-                    " Verifique...");
+      Fail("La SDML tiene la conexion Abierta, en la unidad " + pStNomUnidad + " Verifique...",
+           {Rule::kClientConnectionOpen, archivo, linea});
     case 3: {
       std::string objetos;
       for (const std::string& objeto : gSlObjCone) objetos += objeto + "\r\n";
-      throw EPaquel("La Unidad " + pStNomUnidad + " tiene los siguientes SclientDataSet conectados " +
-                    objetos + "\r\n" + " Verifique...");
+      Fail("La Unidad " + pStNomUnidad + " tiene los siguientes SclientDataSet conectados " + objetos +
+               "\r\n" + " Verifique...",
+           {Rule::kDataSetConnected, archivo, linea});
     }
     case 5:
-      throw EPaquel("No se encontro componente de exportacion a WORD en la unidad " + pStNomUnidad);
+      Fail("No se encontro componente de exportacion a WORD en la unidad " + pStNomUnidad,
+           {Rule::kNoWordExport, archivo, linea});
     case 6:
-      throw EPaquel("En la unidad " + pStNomUnidad +
-                    " se encuentra asociado el evento OnCreate como Nil," +
-                    " esto puede ocasionar errores con el ancestro, Revise el DFM...");
+      Fail("En la unidad " + pStNomUnidad + " se encuentra asociado el evento OnCreate como Nil," +
+               " esto puede ocasionar errores con el ancestro, Revise el DFM...",
+           {Rule::kOnCreateNil, archivo, linea});
     case 8:
-      throw EPaquel("En la unidad " + pStNomUnidad + " el CdsGnEmpre se encuentra activo");
+      Fail("En la unidad " + pStNomUnidad + " el CdsGnEmpre se encuentra activo",
+           {Rule::kCdsGnEmpreActive, archivo, linea});
     default:
       return;
   }
@@ -210,41 +214,64 @@ uint16_t GetProductVersion(const std::string& AFileName, const std::string& pStT
   return pStTipVersion == "N" ? version->file[1] : version->file[0];
 }
 
+namespace {
+
+// A property read from a project file; a file that cannot be read fails
+// with the reader's own error, placed at the file.
+std::string ReadProperty(const std::string& dproj, const std::string& nodo, const std::string& condicion,
+                         const std::string& expresion, bool especial) {
+  const Finding aqui{Rule::kProjectUnreadable, dproj, 0};
+  try {
+    return ValidarDproj(dproj, nodo, condicion, expresion, especial, 0);
+  } catch (const platform::EFOpenError& e) {
+    throw PlacedError<platform::EFOpenError>(e, aqui);
+  } catch (const platform::EDOMParseError& e) {
+    throw PlacedError<platform::EDOMParseError>(e, aqui);
+  } catch (const platform::EConvertError& e) {
+    throw PlacedError<platform::EConvertError>(e, aqui);
+  }
+}
+
+}  // namespace
+
 void ValidarPropiedadesProyecto(const ProjectToCheck& proyecto) {
   const std::string servidor = "M" + proyecto.gStNomPrograma;
   const std::string dproj_servidor = ProjectFile(proyecto.folder, servidor);
 
-  if (ValidarDproj(dproj_servidor, "Icon_MainIcon", kCondicionBase, "(morvel|" + servidor + ")",
-                   false, 0) == "0")
-    throw EPaquel("El servidor no tiene el Icono de MORVEL asignado, Verifique...");
-  VersionDproj(ValidarDproj(dproj_servidor, "VerInfo_Keys", kCondicionBase, "", false, 0),
-               "servidor");
+  if (ReadProperty(dproj_servidor, "Icon_MainIcon", kCondicionBase, "(morvel|" + servidor + ")", false) ==
+      "0")
+    Fail("El servidor no tiene el Icono de MORVEL asignado, Verifique...",
+         {Rule::kServerIcon, dproj_servidor, 0});
+  VersionDproj(ReadProperty(dproj_servidor, "VerInfo_Keys", kCondicionBase, "", false), "servidor",
+               dproj_servidor);
   if (proyecto.server_only) return;
 
   const std::string dproj_cliente = ProjectFile(proyecto.folder, "C" + proyecto.gStNomPrograma);
-  VersionDproj(ValidarDproj(dproj_cliente, "VerInfo_Keys", kCondicionBase, "", false, 0),
-               "cliente");
+  VersionDproj(ReadProperty(dproj_cliente, "VerInfo_Keys", kCondicionBase, "", false), "cliente",
+               dproj_cliente);
   if (!proyecto.ChkPackage) return;
 
   // Only the release configuration's own group counts: a value inherited
   // from the base group is not what the release build is checked against.
-  const std::string release = ValidarDproj(dproj_cliente, "DCC_Define", kCondicionCfg1, "", true, 0);
-  if (ValidarDproj(dproj_cliente, "UsePackages", release, "true", false, 0) == "0")
-    throw EPaquel("No tiene chequeado los pakages en el proyecto, Verifique...");
+  const std::string release = ReadProperty(dproj_cliente, "DCC_Define", kCondicionCfg1, "", true);
+  if (ReadProperty(dproj_cliente, "UsePackages", release, "true", false) == "0")
+    Fail("No tiene chequeado los pakages en el proyecto, Verifique...",
+         {Rule::kPackagesUnchecked, dproj_cliente, 0});
 }
 
 void ValidarVersionPrograma(const std::string& server_exe, const std::string& client_version,
                             bool solo_servidor, TPqStringList& mensajes, int current_year) {
   const std::string exe = platform::ResolveCase(server_exe);
   if (!solo_servidor && GetFileVersion(exe) != client_version)
-    mensajes.Add("las Version de la SDML es Diferente a la del Servidor");
+    mensajes.Add("las Version de la SDML es Diferente a la del Servidor", {Rule::kClientServerVersions, exe, 0});
 
   const int anio = current_year % 100;
   const uint16_t mayor = GetProductVersion(exe, "M");
   if (anio > mayor) {
     mensajes.Add("las Version programa es " + std::to_string(mayor) + " estamos en el año " +
                  std::to_string(current_year) + " la version deberia ser " +
-                 std::to_string(anio) + ", Verifique...");
+                     std::to_string(anio) + ", Verifique...",
+                 {Rule::kVersionYear, exe, 0});
   }
 }
 
@@ -271,10 +298,10 @@ void CheckBuiltVersion(const std::string& carpeta, const std::string& proyecto,
                              const std::string& compilado, TPqStringList& mensajes) {
   const std::string version_compilada = GetFileVersion(platform::ResolveCase(compilado));
   if (version_compilada.empty()) return;
+  const std::string dproj = ProjectFile(carpeta, proyecto);
   std::string claves;
   try {
-    claves = ValidarDproj(ProjectFile(carpeta, proyecto), "VerInfo_Keys", kCondicionBase, "",
-                          false, 0);
+    claves = ValidarDproj(dproj, "VerInfo_Keys", kCondicionBase, "", false, 0);
   } catch (const std::exception&) {
     return;  // the project-file checks have judged the file already
   }
@@ -285,7 +312,8 @@ void CheckBuiltVersion(const std::string& carpeta, const std::string& proyecto,
   if (normal.empty() || normal == version_compilada) return;
   mensajes.Add("La version compilada de " + platform::ExtractFileName(compilado) + " (" +
                version_compilada + ") es diferente a la del proyecto (" + version_proyecto +
-               "), verifique la compilacion...");
+                   "), verifique la compilacion...",
+               {Rule::kBuiltVersion, dproj, 0});
 }
 
 }  // namespace paquel

@@ -31,14 +31,18 @@ std::string ValidarDproj(const std::string& pStRutaDproj, const std::string& pSt
 
 // Judges a version-information key list ("Key=Value;..."); pStTipArch is
 // "servidor" or "cliente" and names the project in the message. Throws
-// EPaquel for the first key that is missing, empty or too short.
-void VersionDproj(const std::string& pStVersion, const std::string& pStTipArch);
+// EPaquel for the first key that is missing, empty or too short, placed at
+// archivo (the project file the list was read from).
+void VersionDproj(const std::string& pStVersion, const std::string& pStTipArch,
+                  const std::string& archivo = {});
 
 // Turns a result code of the form check into its error (EPaquel); codes
 // without a message return. gSlObjCone lists the connected data sets that
-// code 3 reports.
+// code 3 reports. The error is placed at the form (archivo) and the line
+// where its code was reached (0: unknown).
 void TraducirNum(int16_t pSmResult, const std::string& pStNomUnidad,
-                 const std::vector<std::string>& gSlObjCone);
+                 const std::vector<std::string>& gSlObjCone, const std::string& archivo = {},
+                 int linea = 0);
 
 // The file version of a built program as "major.minor.release.build"; empty
 // when the file is missing or carries no version information.
@@ -57,7 +61,8 @@ struct ProjectToCheck {
 
 // The project-file checks of one program: the server's icon, the server's
 // and client's version keys and the client's runtime packages. Throws EPaquel
-// with the first failure.
+// with the first failure, or the reader's error for a project file that
+// cannot be read; either is placed at its project file.
 void ValidarPropiedadesProyecto(const ProjectToCheck& proyecto);
 
 // Version warnings, added to mensajes: the client program (client_version)

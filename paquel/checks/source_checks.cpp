@@ -36,6 +36,11 @@ enum ComponentWord { kPdfExport, kReport };
 
 bool Has(uint64_t found, int word) { return (found >> word) & 1u; }
 
+// The line (from 1) of a place in a text whose lines end in LF.
+int LineAt(std::string_view texto, size_t at) {
+  return 1 + static_cast<int>(std::count(texto.begin(), texto.begin() + static_cast<ptrdiff_t>(at), '\n'));
+}
+
 bool ContainsText(std::string_view texto, std::string_view parte) {
   return texto.find(parte) != npos;
 }
@@ -164,7 +169,7 @@ struct SourceValidator::ReadBuffers {
 int SourceValidator::ValidarConexion(const std::string& pStFileName,
                                       const std::string& pStTipCarpeta,
                                       TPqStringList& pSlMensaje, SourceCheckState& estado,
-                                      const std::string& en_disco) const {
+                                      const std::string& en_disco, int* result_line) const {
   if (pStTipCarpeta == kCliente && estado.gBoSoloServ) return 0;
   int result = 0;
   // Borrowed for this file: the validator serves several threads at once.
@@ -177,20 +182,25 @@ int SourceValidator::ValidarConexion(const std::string& pStFileName,
     }
   }
   if (!buffers) buffers = std::make_unique<ReadBuffers>();
+  const std::string& ruta = en_disco.empty() ? pStFileName : en_disco;
+  size_t result_at = npos;
+  std::string_view texto;
   try {
-    const SourceText src =
-        ReadSource(en_disco.empty() ? pStFileName : en_disco, buffers->bytes, buffers->scratch);
+    const SourceText src = ReadSource(ruta, buffers->bytes, buffers->scratch);
+    texto = src.text;
     const std::string nombre = platform::ExtractFileName(pStFileName);
     const std::string extension = platform::ExtractFileExt(platform::LowerCase(pStFileName));
     if (extension == ".pas")
-      CheckUnit(src, nombre, pStTipCarpeta, pSlMensaje, estado);
+      CheckUnit(src, nombre, ruta, pStTipCarpeta, pSlMensaje, estado);
     else if (extension == ".dfm")
-      CheckForm(src, nombre, pStTipCarpeta, pSlMensaje, estado, result);
+      CheckForm(src, nombre, ruta, pStTipCarpeta, pSlMensaje, estado, result, result_at);
   } catch (const std::exception& e) {
     // One file that cannot be checked must not end the program's checks.
-    pSlMensaje.Add("No se pudo validar el archivo " + pStFileName);
+    pSlMensaje.Add("No se pudo validar el archivo " + pStFileName, {Rule::kFileNotChecked, ruta, 0});
     pSlMensaje.Add(e.what());
   }
+  // The text still lies in the buffers until they are given back.
+  if (result_line) *result_line = result != 0 && result_at <= texto.size() ? LineAt(texto, result_at) : 0;
   buffers->Trim();
   std::lock_guard<std::mutex> lock(buffers_mutex_);
   free_buffers_.push_back(std::move(buffers));
@@ -260,68 +270,85 @@ SourceValidator::UnitFindings SourceValidator::FindInUnit(const SourceText& src,
 }
 
 void SourceValidator::CheckUnit(const SourceText& src, const std::string& nombre,
-                                const std::string& pStTipCarpeta, TPqStringList& pSlMensaje,
-                                SourceCheckState& estado) const {
+                                const std::string& ruta, const std::string& pStTipCarpeta,
+                                TPqStringList& pSlMensaje, SourceCheckState& estado) const {
   const bool cliente = pStTipCarpeta == kCliente;
   const bool servidor = pStTipCarpeta == kServidor;
-  auto avisar = [&](std::string_view regla) {
-    pSlMensaje.Add("El Arhivo " + nombre + std::string(regla));
+  auto avisar = [&](Rule rule, std::string_view regla) {
+    pSlMensaje.Add("El Arhivo " + nombre + std::string(regla), {rule, ruta, 0});
   };
   const UnitFindings f =
       FindInUnit(src, cliente, servidor, cliente && !estado.gBoExistFunctDRpt && estado.gBoExistFrx);
   if (cliente) {
     if (f.diseno_sin_comentar)
-      avisar(" esta llamando la funcion DesignReport y es posible que no este comentareada, "
+      avisar(Rule::kDesignReport, " esta llamando la funcion DesignReport y es posible que no este comentareada, "
              "verifique ...");
-    if (f.handle) avisar(" tiene aun el handle(gHandleTareas) , verifique...");
+    if (f.handle) avisar(Rule::kHandleTareas, " tiene aun el handle(gHandleTareas) , verifique...");
     if (!estado.gBoExistFunctDRpt && estado.gBoExistFrx) estado.gBoExistFunctDRpt = f.preview;
     if (f.dnm_libre)
-      avisar(" esta usando la DNmLibre en el cliente es posible que no le funcione los llamados "
+      avisar(Rule::kDnmLibre, " esta usando la DNmLibre en el cliente es posible que no le funcione los llamados "
              "a esa libreria, verifique ...");
-    if (f.quick_report) avisar(" esta haciendo uso de QuickReport, verifique ...");
+    if (f.quick_report) avisar(Rule::kQuickReport, " esta haciendo uso de QuickReport, verifique ...");
   }
   if (f.application_tag)
-    avisar(" esta usando la variable global Application.Tag verifique que se este asignando o "
+    avisar(Rule::kApplicationTag, " esta usando la variable global Application.Tag verifique que se este asignando o "
            "Cambielo ...");
-  if (f.db_tables) avisar(" tiene entre los uses la libreria DBTables, verifique...");
+  if (f.db_tables) avisar(Rule::kDbTables, " tiene entre los uses la libreria DBTables, verifique...");
   if (f.valor_escrito)
-    avisar(" el llamando a la funcion ValorEscrito es obsoleto, se deben agregar mas parametros, "
+    avisar(Rule::kValorEscrito, " el llamando a la funcion ValorEscrito es obsoleto, se deben agregar mas parametros, "
            "verifique ...");
-  if (f.todo_quemado) avisar(" tiene un TO-DO con la constante \"cQuemado\", verifique ...");
+  if (f.todo_quemado) avisar(Rule::kTodoQuemado, " tiene un TO-DO con la constante \"cQuemado\", verifique ...");
 }
 
 // The state of one form's scan.
 struct SourceValidator::FormScan {
-  FormScan(const SourceText& src, const std::string& nombre, const std::string& tipo_carpeta,
-           TPqStringList& mensajes, SourceCheckState& estado, int& result)
-      : src(src), nombre(nombre), tipo_carpeta(tipo_carpeta), cliente(tipo_carpeta == kCliente),
-        servidor(tipo_carpeta == kServidor), mensajes(mensajes), estado(estado), result(result) {}
+  FormScan(const SourceText& src, const std::string& nombre, const std::string& ruta,
+           const std::string& tipo_carpeta, TPqStringList& mensajes, SourceCheckState& estado,
+           int& result, size_t& result_at)
+      : src(src), nombre(nombre), ruta(ruta), tipo_carpeta(tipo_carpeta),
+        cliente(tipo_carpeta == kCliente), servidor(tipo_carpeta == kServidor), mensajes(mensajes),
+        estado(estado), result(result), result_at(result_at) {}
+
+  // A finding on the line that starts at linea.
+  Finding At(Rule rule, std::string_view linea) const {
+    return {rule, ruta, LineAt(src.text, static_cast<size_t>(linea.data() - src.text.data()))};
+  }
+  // The code reached, and where: the line that first reached it.
+  void Reach(int code, std::string_view linea) {
+    if (result == code) return;
+    result = code;
+    result_at = static_cast<size_t>(linea.data() - src.text.data());
+  }
 
   const SourceText& src;
   const std::string& nombre;
+  const std::string& ruta;
   const std::string& tipo_carpeta;
   bool cliente;
   bool servidor;
   TPqStringList& mensajes;
   SourceCheckState& estado;
   int& result;
+  size_t& result_at;
   std::string objeto, tipo, ultimo_reporte;  // as in the file (see src.Utf8)
   bool revisado = false;
 };
 
 void SourceValidator::CheckForm(const SourceText& src, const std::string& nombre,
-                                const std::string& pStTipCarpeta, TPqStringList& pSlMensaje,
-                                SourceCheckState& estado, int& result) const {
+                                const std::string& ruta, const std::string& pStTipCarpeta,
+                                TPqStringList& pSlMensaje, SourceCheckState& estado, int& result,
+                                size_t& result_at) const {
   const std::string_view texto = src.text;
   if (!src.has_lines) throw platform::Error("El archivo está vacío");
   // A form saved in binary cannot be read line by line. (Every line break
   // of the text is a CR LF.)
   if (!EsLineaDeObjeto(texto.substr(0, texto.find('\r')))) {
     pSlMensaje.Add("No se puedo validar el archivo!, en el " + pStTipCarpeta + " el archivo " +
-                   nombre + ", No se encuentre como texto, valide la propiedad Text Dfm");
+                       nombre + ", No se encuentre como texto, valide la propiedad Text Dfm",
+                   {Rule::kFormNotText, ruta, 0});
     return;
   }
-  FormScan scan(src, nombre, pStTipCarpeta, pSlMensaje, estado, result);
+  FormScan scan(src, nombre, ruta, pStTipCarpeta, pSlMensaje, estado, result, result_at);
   // Every line is judged as CheckFormLine judges it, but only a line that
   // holds a word of the rules can change anything: outside a checked object
   // only a header does something, and inside one a line without any of the
@@ -348,7 +375,7 @@ void SourceValidator::CheckForm(const SourceText& src, const std::string& nombre
 }
 
 bool SourceValidator::CheckFormLine(std::string_view linea, bool cabecera, FormScan& scan) const {
-  int& result = scan.result;
+  const int& result = scan.result;
   SourceCheckState& estado = scan.estado;
   // The words of the rules the line holds, looked for once.
   uint64_t palabras = 0;
@@ -368,16 +395,18 @@ bool SourceValidator::CheckFormLine(std::string_view linea, bool cabecera, FormS
   const bool utf8 = scan.src.utf8;
 
   if (tiene(kConnected)) {
-    result = 1;
+    scan.Reach(1, linea);
     return true;
   }
   if (scan.servidor) {
     if (tiene(kFkLookup))
       scan.mensajes.Add("El campo " + scan.src.Utf8(objeto) +
-                        " tipo fkLookup existe en el servidor Verifique...");
+                            " tipo fkLookup existe en el servidor Verifique...",
+                        scan.At(Rule::kFkLookup, linea));
     if (tiene(kFkCalculated))
       scan.mensajes.Add("El campo " + scan.src.Utf8(objeto) +
-                        " tipo fkCalculated existe en el servidor Verifique...");
+                            " tipo fkCalculated existe en el servidor Verifique...",
+                        scan.At(Rule::kFkCalculated, linea));
     if (tiene(kAncestro)) estado.gSlObjCone.push_back(scan.src.Utf8(objeto));
     return false;
   }
@@ -386,7 +415,7 @@ bool SourceValidator::CheckFormLine(std::string_view linea, bool cabecera, FormS
   if (!estado.gBoTituloNota) {
     estado.gBoTituloNota =
         platform::SameText(tipo, "TMNotas") && tiene(kTituloForma);
-    result = estado.gBoTituloNota ? 0 : 2;
+    scan.Reach(estado.gBoTituloNota ? 0 : 2, linea);
   }
   // Each pattern below needs its word in the line (none of the words has a
   // k or an s that a UTF-8 match would widen).
@@ -394,16 +423,16 @@ bool SourceValidator::CheckFormLine(std::string_view linea, bool cabecera, FormS
   if (result == 0 || result == 3) {
     if (platform::SameText(tipo, "SClientDataSet") && activo()) {
       estado.gSlObjCone.push_back(scan.src.Utf8(objeto));
-      result = 3;
+      scan.Reach(3, linea);
     }
     if (platform::SameText(tipo, "TClientDataSet") && objeto == "CdsGnEmpre" && activo())
-      result = 8;
+      scan.Reach(8, linea);
   }
   if (tiene(kOnCreate) && FReOnCreate.Search(linea, utf8)) {
     const size_t igual = linea.find('=');
     const std::string valor =
         platform::UpperCase(platform::Trim(igual == npos ? linea : linea.substr(igual + 1)));
-    result = valor == "NIL" ? 6 : 7;
+    scan.Reach(valor == "NIL" ? 6 : 7, linea);
     return true;
   }
   // The form text stores AllowEdit first among the preview options, and
@@ -413,8 +442,9 @@ bool SourceValidator::CheckFormLine(std::string_view linea, bool cabecera, FormS
     scan.ultimo_reporte = objeto;
     if (!FReAllowEdit.Search(linea, utf8))
       scan.mensajes.Add("En el arhivo " + scan.nombre + " el objeto " + scan.src.Utf8(objeto) +
-                        " en la propiedad PreviewOptions no tiene en false la opción AllowEdit, "
-                        "verifique...");
+                            " en la propiedad PreviewOptions no tiene en false la opción AllowEdit, "
+                            "verifique...",
+                        scan.At(Rule::kPreviewAllowEdit, linea));
   }
   return false;
 }

@@ -39,10 +39,12 @@ class SourceValidator {
   // active). Never throws: a file that cannot be loaded or checked adds two
   // lines and keeps the code reached. Messages name the file as
   // pStFileName spells it; en_disco, when given, is where it is read (the
-  // same file in the letter case found on disk).
+  // same file in the letter case found on disk), and where findings are
+  // placed. result_line, when given, receives the line (from 1) where the
+  // answer's code was reached, 0 when unknown.
   int ValidarConexion(const std::string& pStFileName, const std::string& pStTipCarpeta,
                       TPqStringList& pSlMensaje, SourceCheckState& estado,
-                      const std::string& en_disco = {}) const;
+                      const std::string& en_disco = {}, int* result_line = nullptr) const;
 
  private:
   // A rule's pattern, compiled for both ways a text is matched (see
@@ -57,15 +59,16 @@ class SourceValidator {
   struct UnitFindings;
   struct FormScan;
 
-  void CheckUnit(const SourceText& src, const std::string& nombre,
+  void CheckUnit(const SourceText& src, const std::string& nombre, const std::string& ruta,
                  const std::string& pStTipCarpeta, TPqStringList& pSlMensaje,
                  SourceCheckState& estado) const;
   UnitFindings FindInUnit(const SourceText& src, bool cliente, bool servidor,
                           bool buscar_preview) const;
-  // result holds the code reached, also when a failure ends the scan.
-  void CheckForm(const SourceText& src, const std::string& nombre,
+  // result holds the code reached, also when a failure ends the scan, and
+  // result_at where in the text it was reached.
+  void CheckForm(const SourceText& src, const std::string& nombre, const std::string& ruta,
                  const std::string& pStTipCarpeta, TPqStringList& pSlMensaje,
-                 SourceCheckState& estado, int& result) const;
+                 SourceCheckState& estado, int& result, size_t& result_at) const;
   // One line of a form, as the scan judges every line; true ends the scan.
   // cabecera: the line is known to open an object.
   bool CheckFormLine(std::string_view linea, bool cabecera, FormScan& scan) const;

@@ -10,9 +10,11 @@
 #include "paquel/packaging/path_set.h"
 #include "paquel/packaging/zip_writer.h"
 #include "platform/dates.h"
+#include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
+#include "platform/sha256.h"
 #include "platform/pe_version.h"
 #include "platform/strings.h"
 #include "platform/text.h"
@@ -73,7 +75,8 @@ void PaquelCore::CopiarDirectorio(const std::string& pStDirOrigen,
   platform::CopyDirectoryTree(pStDirOrigen, pStDirDestino, hooks_.run.pump).IgnoreFailure();
 }
 
-void PaquelCore::OrganizeRelease(const Program& p, TPqStringList& mensajes, PathSet* escritos) {
+void PaquelCore::OrganizeRelease(const Program& p, TPqStringList& mensajes, PathSet* escritos,
+                                 std::optional<ProgramReport::Archive>& archivo) {
   Advance(p.server + " -  Organizando y comprimiendo archivos");
   const std::string d = platform::ExcludeTrailingPathDelimiter(EdtRutaDestino);
   const std::string e1 = platform::JoinPath(d, "Morvel/MorvelCoreServices");
@@ -154,9 +157,15 @@ void PaquelCore::OrganizeRelease(const Program& p, TPqStringList& mensajes, Path
     ListTree(d, "", listado, visited, hooks_.run.pump);
     ZipOptions opciones;
     opciones.pump = hooks_.run.pump;
-    archive_writer(platform::JoinPath(d, "G" + p.code + "_V" + version_servidor + ".zip"), listado.entradas,
-                     opciones);
+    const std::string zip = platform::JoinPath(d, "G" + p.code + "_V" + version_servidor + ".zip");
+    archive_writer(zip, listado.entradas, opciones);
     comprimido = true;
+    // What verifies a copy of the release, taken before a later program's
+    // archive may take this one in and delete it.
+    if (const auto info = platform::GetFileInfo(zip)) {
+      archivo = ProgramReport::Archive{zip, listado.entradas.size(), info->size,
+                                       platform::FileSha256(zip, hooks_.run.pump)};
+    }
   }
   if (ChkBorrar && comprimido) {
     for (const std::string& carpeta : listado.carpetas) escribe(carpeta);

@@ -19,13 +19,15 @@
 #include <memory>
 #include <thread>
 
-#include "paquel/checks/check_error.h"
+#include "paquel/checks/check_rules.h"
+#include "paquel/checks/project_checks.h"
 #include "paquel/checks/source_checks.h"
 #include "paquel/packaging/paquel_core.h"
 #include "paquel/packaging/path_set.h"
 #include "paquel/packaging/program_check.h"
 #include "paquel/packaging/worker_pool.h"
 #include "platform/files.h"
+#include "platform/path_resolve.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
 
@@ -40,7 +42,8 @@ unsigned PaquelCore::CheckThreadsFromEnvironment() {
 }
 
 PaquelCore::RunResult PaquelCore::SpbGenerarClick() {
-  RunResult result;
+  last_run_ = RunResult();
+  RunResult& result = last_run_;
   state = SourceCheckState();
   if (EdtRuta.empty()) throw EPaquel("No Ha Selecionado la Ruta del programa");
   if (EdtRutaDestino.empty()) throw EPaquel("No Ha Selecionado la Ruta de Destino");
@@ -138,15 +141,60 @@ void PaquelCore::RunAhead(const std::vector<std::string>& carpetas, const CheckS
   }
 }
 
+namespace {
+
+// The program's lines with their kinds: the line of the error that ended
+// it (at error_line; none: -1), the closing line of a mass run's program
+// that went through, and warnings.
+std::vector<ProgramReport::Message> KindsOfLines(const TPqStringList& mensajes, int error_line,
+                                                 int success_line) {
+  std::vector<ProgramReport::Message> out;
+  for (size_t i = 0; i < mensajes.Lines().size(); ++i) {
+    ProgramReport::Message m;
+    m.text = mensajes.Lines()[i];
+    m.finding = mensajes.FindingAt(i);
+    const int at = static_cast<int>(i);
+    m.kind = at == error_line     ? ProgramReport::Kind::kError
+             : at == success_line ? ProgramReport::Kind::kInfo
+                                  : ProgramReport::Kind::kWarning;
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+}  // namespace
+
 void PaquelCore::ProcessProgram(const std::string& carpeta, ProgramCheck checked,
                                 RunResult& result, PathSet* escritos) {
   TPqStringList& mensajes = checked.mensajes;
   Program& p = checked.p;
   state = checked.state;
-  // Appends the program's lines to the run's, whatever happened.
+  const auto started = std::chrono::steady_clock::now();
+  ProgramReport report;
+  int error_line = -1, success_line = -1;
+  std::optional<Finding> error_finding;
+  std::string error_text;
+  // Appends the program's lines to the run's, and its record to the
+  // run's, whatever happened.
   auto recoger = [&] {
-    result.lines.insert(result.lines.end(), mensajes.Lines().begin(),
-                            mensajes.Lines().end());
+    result.lines.insert(result.lines.end(), mensajes.Lines().begin(), mensajes.Lines().end());
+    report.folder = carpeta;
+    report.code = p.code;
+    report.server = p.server;
+    if (!state.gBoSoloServ) report.client = p.client;
+    report.client_version = p.client_version;
+    if (!p.server_program.empty())
+      report.server_version = GetFileVersion(platform::ResolveCase(p.server_program));
+    report.messages = KindsOfLines(mensajes, error_line, success_line);
+    report.seconds =
+        checked.seconds + std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!error_text.empty() && error_line < 0) {
+      // Interactive single mode shows the error alone, outside the lines.
+      report.messages.push_back({error_text, ProgramReport::Kind::kError, error_finding});
+    } else if (error_line >= 0 && error_finding) {
+      report.messages[static_cast<size_t>(error_line)].finding = error_finding;
+    }
+    result.reports.push_back(std::move(report));
   };
   ++result.programs;
   try {
@@ -155,18 +203,23 @@ void PaquelCore::ProcessProgram(const std::string& carpeta, ProgramCheck checked
     if (checked.error) std::rethrow_exception(checked.error);
     if (!checked.is_program) {
       --result.programs;
+      result.passed_over.push_back(carpeta);
       hooks_.run.Status(carpeta + ": omitida, no es la carpeta de un programa");
       return;
     }
     gStNomPrograma = p.code;
-    OrganizeRelease(p, mensajes, escritos);
+    OrganizeRelease(p, mensajes, escritos, report.archive);
     const int advertencias = mensajes.Count();
-    if (ChkEmpMasiva && mensajes.Empty()) mensajes.Add("Se organizaron los archivos con exito");
+    if (ChkEmpMasiva && mensajes.Empty())
+      success_line = mensajes.Add("Se organizaron los archivos con exito");
     hooks_.run.Status(p.server + ": correcto" +
            (advertencias ? ", " + std::to_string(advertencias) + " advertencias" : std::string()));
   } catch (const std::exception& e) {
     ++result.failed;
+    report.failed = true;
     gStNomPrograma = p.code;
+    error_text = e.what();
+    if (const Finding* f = FindingOf(e)) error_finding = *f;
     hooks_.run.Status((p.server.empty() ? carpeta : p.server) + ": error: " + e.what());
     if (!ChkEmpMasiva && !gBoEjecParams) {
       // Interactive single mode: the error leaves the run and is shown alone.
@@ -175,7 +228,7 @@ void PaquelCore::ProcessProgram(const std::string& carpeta, ProgramCheck checked
     }
     // Mass mode keeps the error in the program's lines; unattended single
     // mode does too, so that the report shows why the program failed.
-    mensajes.Add(e.what());
+    error_line = mensajes.Add(e.what());
   }
   recoger();
 }

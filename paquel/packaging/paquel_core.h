@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "paquel/checks/pq_string_list.h"
 #include "paquel/checks/program.h"
 #include "paquel/checks/source_state.h"
+#include "paquel/packaging/program_report.h"
 #include "paquel/packaging/zip_writer.h"
 #include "platform/ini_file.h"
 
@@ -72,11 +74,17 @@ class PaquelCore {
     std::vector<std::string> lines;  // the result list, program after program
     int programs = 0;                // program folders processed
     int failed = 0;                  // of them, ended by an error
+    // Each program processed, for the result files of build jobs.
+    std::vector<ProgramReport> reports;
+    // Mass-mode folders passed over: no program folder.
+    std::vector<std::string> passed_over;
   };
   // The packaging run. An error before the first program (empty paths, a
   // mass-mode folder that cannot be listed) is thrown. In interactive single
   // mode a program's error is thrown too, after its lines were collected.
+  // Either way LastRun() then holds what the run did.
   RunResult SpbGenerarClick();
+  const RunResult& LastRun() const { return last_run_; }
 
   // Writes the result list to path, CR LF line ends.
   static void WriteReport(const std::vector<std::string>& lineas, const std::string& path);
@@ -100,11 +108,13 @@ class PaquelCore {
   // release organized. escritos, when given, notes where it wrote.
   void ProcessProgram(const std::string& carpeta, ProgramCheck checked, RunResult& result,
                       PathSet* escritos);
-  void OrganizeRelease(const Program& p, TPqStringList& mensajes, PathSet* escritos);
+  void OrganizeRelease(const Program& p, TPqStringList& mensajes, PathSet* escritos,
+                       std::optional<ProgramReport::Archive>& archivo);
   void Advance(const std::string& text);
 
   platform::IniFile FIniFile;
   Hooks hooks_;
+  RunResult last_run_;
 };
 
 }  // namespace paquel

@@ -1,8 +1,9 @@
 #include "paquel/packaging/program_check.h"
 
 #include <algorithm>
+#include <chrono>
 
-#include "paquel/checks/check_error.h"
+#include "paquel/checks/check_rules.h"
 #include "paquel/checks/program_file.h"
 #include "paquel/checks/project_checks.h"
 #include "paquel/checks/structure_checks.h"
@@ -15,17 +16,31 @@
 namespace paquel {
 namespace {
 
-// Sorted by their upper-cased form, equal ones in the order they came.
-void SortIgnoringCase(std::vector<std::string>& paths) {
+// A unit or form a program file lists, and that program file.
+struct Listed {
+  std::string path;
+  const std::string* program_file;
+};
+
+// Sorted by their upper-cased paths, equal ones in the order they came.
+void SortIgnoringCase(std::vector<Listed>& listed) {
   std::vector<std::pair<std::string, size_t>> keys;
-  keys.reserve(paths.size());
-  for (size_t i = 0; i < paths.size(); ++i) keys.emplace_back(platform::UpperCase(paths[i]), i);
+  keys.reserve(listed.size());
+  for (size_t i = 0; i < listed.size(); ++i) keys.emplace_back(platform::UpperCase(listed[i].path), i);
   std::stable_sort(keys.begin(), keys.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::string> sorted;
-  sorted.reserve(paths.size());
-  for (const auto& k : keys) sorted.push_back(std::move(paths[k.second]));
-  paths.swap(sorted);
+  std::vector<Listed> sorted;
+  sorted.reserve(listed.size());
+  for (const auto& k : keys) sorted.push_back(std::move(listed[k.second]));
+  listed.swap(sorted);
+}
+
+// Where the findings about the client's sources as a whole are placed: its
+// program file.
+std::string ClientProgramFile(const Program& p, const std::vector<std::string>& dprs) {
+  for (const std::string& dpr : dprs)
+    if (platform::SameText(platform::ExtractFileName(dpr), p.client + ".dpr")) return dpr;
+  return platform::JoinPath(platform::JoinPath(p.folder, p.client), p.client + ".dpr");
 }
 
 // The unit and form checks over the program's sources. leidos, when given,
@@ -34,26 +49,31 @@ void SortIgnoringCase(std::vector<std::string>& paths) {
 // "..").
 void CheckSources(const Program& p, const SourceValidator& v, SourceCheckState& state,
                   TPqStringList& mensajes, const std::function<void()>& pump, PathSet* leidos) {
-  std::vector<std::string> archivos;
+  std::vector<Listed> archivos;
   std::vector<std::string> carpetas;
   const std::vector<std::string> dprs =
       platform::FindFiles(p.folder, "*.dpr", true, leidos ? &carpetas : nullptr);
   if (leidos)
     for (const std::string& c : carpetas) leidos->Add(c);
+  std::vector<std::string> listados;
   for (const std::string& dpr : dprs) {
     if (leidos && !platform::PlainFileExists(dpr)) leidos->Add(dpr);
-    DesglosarDpr(dpr, p.code, archivos);
+    listados.clear();
+    DesglosarDpr(dpr, p.code, listados);
+    for (std::string& f : listados) archivos.push_back({std::move(f), &dpr});
   }
   SortIgnoringCase(archivos);
   const std::string forma_principal = "U" + p.code + ".dfm";
   const std::string cliente = "Cliente", servidor = "Servidor";
-  for (const std::string& f : archivos) {
+  for (const Listed& listed : archivos) {
+    const std::string& f = listed.path;
     if (pump) pump();
     const std::string nombre = platform::ExtractFileName(f);
     if (nombre == "URERRLQ2.pas")
       mensajes.Add(
           "El proyecto hace uso de la unidad URERRLQ2, esto hace referencia a QuickReport, "
-          "Verifique...");
+          "Verifique...",
+          {Rule::kUrerrlq2, *listed.program_file, 0});
     // Files only: an empty quoted path in a uses clause names the folder. A
     // plain file (no link) at the path as listed, or in another letter case,
     // is the usual case; it lies where the folders searched lie, which are
@@ -74,29 +94,36 @@ void CheckSources(const Program& p, const SourceValidator& v, SourceCheckState& 
     // Messages spell the file as the program file lists it, so one report
     // never names a form two ways.
     const std::string& archivo = *existente;
+    int linea = 0;
     // The client main form is checked alone first: without a titled notes
     // component the program cannot be released.
     if (platform::SameText(nombre, forma_principal) &&
-        v.ValidarConexion(f, cliente, mensajes, state, archivo) == 2)
-      throw EPaquel("La SDML no tiene asignado la propiedad Titulo en el componente Notas Verifique...");
-    int r = v.ValidarConexion(f, cliente, mensajes, state, archivo);
-    if (r != 0) TraducirNum(static_cast<int16_t>(r), nombre, state.gSlObjCone);
+        v.ValidarConexion(f, cliente, mensajes, state, archivo, &linea) == 2)
+      Fail("La SDML no tiene asignado la propiedad Titulo en el componente Notas Verifique...",
+           {Rule::kNotesWithoutTitle, archivo, linea});
+    int r = v.ValidarConexion(f, cliente, mensajes, state, archivo, &linea);
+    if (r != 0) TraducirNum(static_cast<int16_t>(r), nombre, state.gSlObjCone, archivo, linea);
   }
   const std::string base = platform::JoinPath(p.folder, p.server + "/" + p.server);
   v.ValidarConexion(platform::ResolveCase(base + "DmrImp.pas"), servidor, mensajes, state);
-  if (v.ValidarConexion(platform::ResolveCase(base + "DmrImp.dfm"), servidor, mensajes, state) == 1)
-    throw EPaquel("El Servidor tiene la conexion Abierta, Verifique...");
+  const std::string forma_servidor = platform::ResolveCase(base + "DmrImp.dfm");
+  int linea = 0;
+  if (v.ValidarConexion(forma_servidor, servidor, mensajes, state, {}, &linea) == 1)
+    Fail("El Servidor tiene la conexion Abierta, Verifique...",
+         {Rule::kServerConnectionOpen, forma_servidor, linea});
   if (!state.gSlObjCone.empty()) {
     std::string text = "Los siguientes Objetos tienen referencias hacia el ancestro del servidor :\r\n";
     for (const std::string& o : state.gSlObjCone) text += o + "\r\n";
-    throw EPaquel(text + "\r\n Verifique...");
+    Fail(text + "\r\n Verifique...", {Rule::kAncestorReferences, forma_servidor, 0});
   }
   if (!state.gBoSoloServ && !state.gBoExistPDF)
-    throw EPaquel("No se encontro componente de exportacion a PDF en el fuente, Verifique..");
+    Fail("No se encontro componente de exportacion a PDF en el fuente, Verifique..",
+         {Rule::kNoPdfExport, ClientProgramFile(p, dprs), 0});
   if (state.gBoExistFrx && !state.gBoExistFunctDRpt)
     mensajes.Add(
         "El proyecto tiene reporte(s) en FastReport y no esta llamando la función "
-        "CvAsignarRptPreview");
+        "CvAsignarRptPreview",
+        {Rule::kNoReportPreviewCall, ClientProgramFile(p, dprs), 0});
 }
 
 // The places the structure and project-file checks look at (those of the
@@ -136,6 +163,7 @@ ProgramCheck CheckProgram(const std::string& carpeta, const CheckSettings& s,
       c.steps.push_back(text);
   };
   PathSet* leidos = hooks.note_reads ? &c.read : nullptr;
+  const auto started = std::chrono::steady_clock::now();
   try {
     const StructureCheck check{carpeta, s.destination, s.mass_mode, s.include_service};
     c.is_program = CheckStructure(check, *s.ini, c.p, c.state.gBoSoloServ, c.mensajes, advance);
@@ -146,6 +174,7 @@ ProgramCheck CheckProgram(const std::string& carpeta, const CheckSettings& s,
   } catch (...) {
     c.error = std::current_exception();
   }
+  c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (leidos) NoteFixedReads(carpeta, c.p, s, *leidos);
   return c;
 }

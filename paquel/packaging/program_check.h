@@ -41,6 +41,7 @@ struct ProgramCheck {
   bool is_program = true;  // false: a mass-mode folder that is no program folder
   std::exception_ptr error;  // what ended the checks, if anything
   PathSet read;            // where the checks looked, when asked to note it
+  double seconds = 0;      // the checks took
 };
 
 struct CheckHooks {

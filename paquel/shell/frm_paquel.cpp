@@ -13,9 +13,11 @@
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
+#include <ctime>
 
 #include "app/command_line.h"
 #include "paquel/packaging/paquel_settings.h"
+#include "paquel/packaging/run_results.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
@@ -291,14 +293,32 @@ void TFrmPaquel::SpbGenerarClick() {
   running_ = true;
   SpbGenerar->setEnabled(false);
   ControlsToCore();
+  RunInfo info;
+  info.window = true;
+  info.program_path = core_->EdtRuta;
+  info.destination = core_->EdtRutaDestino;
+  info.mass_mode = core_->ChkEmpMasiva;
+  info.start = std::time(nullptr);
+  // The result files are written before any box: a window left open with
+  // its box still tells a job nothing.
+  auto write_results = [&] {
+    info.end = std::time(nullptr);
+    WriteResultFiles(exe_path_, info, core_->LastRun(), [this](const std::string& why) {
+      dialogs_.Error(kTituloAplicacion, why);
+    });
+  };
   try {
     PaquelCore::RunResult r = core_->SpbGenerarClick();
     running_ = false;
     SpbGenerar->setEnabled(true);
+    write_results();
     ShowReport(r);
   } catch (const std::exception& e) {
     running_ = false;
     SpbGenerar->setEnabled(true);
+    // A program's error in single mode leaves the run, which still ran.
+    if (core_->LastRun().reports.empty()) info.error = e.what();
+    write_results();
     dialogs_.Error(kTituloAplicacion, e.what());
   }
 }

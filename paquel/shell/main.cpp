@@ -2,12 +2,14 @@
 // that takes everything from Paquel.ini beside the executable; otherwise the
 // window.
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <string>
 
 #include "app/dialogs.h"
 #include "app/entry.h"
 #include "paquel/packaging/paquel_core.h"
+#include "paquel/packaging/run_results.h"
 #include "platform/files.h"
 #include "platform/own_paths.h"
 #include "platform/process.h"
@@ -66,23 +68,39 @@ int RunUnattended() {
                  ini.c_str(), core.EdtRuta.c_str(), core.EdtRutaDestino.c_str());
   }
   // Nobody sees an unattended run: its results go to the report file, which
-  // always tells about this run, and its exit status tells whether it failed.
+  // always tells about this run, to the result files of build jobs, and its
+  // exit status tells whether it failed.
   const std::string report = platform::SiblingFile(".txt");
+  paquel::RunInfo info;
+  info.program_path = core.EdtRuta;
+  info.destination = core.EdtRutaDestino;
+  info.mass_mode = core.ChkEmpMasiva;
+  info.start = std::time(nullptr);
+  auto say_error = [](const std::string& text) { std::fprintf(stderr, "Paquel: error: %s\n", text.c_str()); };
+  std::vector<std::string> lines;
+  int status = 1;
   try {
-    paquel::PaquelCore::RunResult r = core.SpbGenerarClick();
-    paquel::PaquelCore::WriteReport(r.lines, report);
+    const paquel::PaquelCore::RunResult r = core.SpbGenerarClick();
+    lines = r.lines;
     std::fprintf(stderr, "Paquel: fin: %d programas, %d con error; reporte en %s\n", r.programs,
                  r.failed, report.c_str());
-    return r.failed > 0 ? 1 : 0;
+    status = r.failed > 0 ? 1 : 0;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "Paquel: error: %s\n", e.what());
-    try {
-      paquel::PaquelCore::WriteReport({e.what()}, report);
-    } catch (const std::exception& w) {
-      std::fprintf(stderr, "Paquel: error: %s\n", w.what());
-    }
-    return 1;
+    say_error(e.what());
+    info.error = e.what();
+    lines = {e.what()};
   }
+  try {
+    paquel::PaquelCore::WriteReport(lines, report);
+    info.report_file = report;
+  } catch (const std::exception& w) {
+    say_error(w.what());
+    status = 1;
+  }
+  info.end = std::time(nullptr);
+  info.exit_status = status;
+  paquel::WriteResultFiles(platform::ExecutablePath(), info, core.LastRun(), say_error);
+  return status;
 }
 
 }  // namespace

@@ -1,0 +1,340 @@
+#include "paquel/packaging/run_results.h"
+
+#include <exception>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "app/command_line.h"
+#include "app/json_writer.h"
+#include "app/junit.h"
+#include "platform/dates.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/strings.h"
+#include "platform/text.h"
+
+namespace paquel {
+namespace {
+
+using Kind = ProgramReport::Kind;
+
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kError: return "error";
+    case Kind::kInfo: return "info";
+    case Kind::kWarning: break;
+  }
+  return "warning";
+}
+
+bool HasWarnings(const ProgramReport& p) {
+  for (const ProgramReport::Message& m : p.messages)
+    if (m.kind == Kind::kWarning) return true;
+  return false;
+}
+
+const char* Outcome(const ProgramReport& p) {
+  if (p.failed) return "failed";
+  return HasWarnings(p) ? "packaged_with_warnings" : "packaged";
+}
+
+std::string RunResultName(const RunInfo& info, const PaquelCore::RunResult& run) {
+  if (!info.error.empty()) return "failed";
+  if (run.failed > 0) return "with_errors";
+  for (const ProgramReport& p : run.reports)
+    if (HasWarnings(p)) return "with_warnings";
+  return "succeeded";
+}
+
+void OptionalText(app::JsonWriter& w, const char* key, const std::string& value) {
+  w.Key(key);
+  if (value.empty())
+    w.Null();
+  else
+    w.String(value);
+}
+
+// A line of the report without the program's prefix that mass mode puts
+// in front of it.
+std::string WithoutPrefix(const ProgramReport& p, const std::string& line) {
+  const std::string prefix = p.server + " : ";
+  return !p.server.empty() && line.starts_with(prefix) ? line.substr(prefix.size()) : line;
+}
+
+// Whether path lies below folder, and where its part inside begins.
+std::optional<size_t> InsideFrom(const std::string& folder, const std::string& path) {
+  const std::string base = platform::IncludeTrailingPathDelimiter(folder);
+  if (path.size() <= base.size()) return std::nullopt;
+  const std::string_view head(path.data(), base.size());
+  // Windows names folders without regard to case.
+  const bool same = platform::kPathDelim == '\\' ? platform::SameText(head, base) : head == base;
+  return same ? std::optional<size_t>(base.size()) : std::nullopt;
+}
+
+std::string Slashes(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+
+// A path as a URI's path: every byte but letters, digits, "-._~", "/"
+// and a drive's ":" percent-encoded, in UTF-8.
+std::string UriPath(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : platform::ToValidUtf8(Slashes(path))) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+        std::string_view("-._~/:").find(c) != std::string_view::npos) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 15];
+    }
+  }
+  return out;
+}
+
+// A full path as a file URI: "file:///srv/x/" or "file:///C:/x/".
+std::string FileUri(const std::string& full) {
+  const std::string path = UriPath(full);
+  return "file://" + (path.starts_with("/") ? path : "/" + path);
+}
+
+void FindingFields(app::JsonWriter& w, const ProgramReport& p, const std::optional<paquel::Finding>& f) {
+  w.Key("rule");
+  if (f)
+    w.String(InfoOf(f->rule).id);
+  else
+    w.Null();
+  w.Key("file");
+  if (f && !f->file.empty())
+    w.String(FindingPath(p.folder, f->file));
+  else
+    w.Null();
+  w.Key("line");
+  if (f && f->line > 0)
+    w.Number(f->line);
+  else
+    w.Null();
+}
+
+}  // namespace
+
+std::string FindingPath(const std::string& folder, const std::string& file) {
+  const std::string full = platform::ExpandFileName(file);
+  const std::optional<size_t> inside = InsideFrom(platform::ExpandFileName(folder), full);
+  return inside ? Slashes(full.substr(*inside)) : full;
+}
+
+std::string PaquelJson(const RunInfo& info, const PaquelCore::RunResult& run) {
+  app::JsonWriter w;
+  w.BeginObject();
+  w.Key("tool").String("Paquel");
+  w.Key("version").String(app::BuildVersion());
+  w.Key("run").BeginObject();
+  w.Key("mode").String(info.window ? "window" : "unattended");
+  w.Key("program_path").String(info.program_path);
+  w.Key("destination").String(info.destination);
+  w.Key("mass_mode").Bool(info.mass_mode);
+  w.Key("start").String(platform::IsoLocalTime(info.start));
+  w.Key("end").String(platform::IsoLocalTime(info.end));
+  w.Key("exit_status");
+  if (info.exit_status)
+    w.Number(*info.exit_status);
+  else
+    w.Null();
+  w.Key("result").String(RunResultName(info, run));
+  OptionalText(w, "error", info.error);
+  OptionalText(w, "report_file", info.report_file);
+  w.Key("passed_over").BeginArray();
+  for (const std::string& folder : run.passed_over) w.String(folder);
+  w.EndArray();
+  w.EndObject();
+  w.Key("programs").BeginArray();
+  for (const ProgramReport& p : run.reports) {
+    w.BeginObject();
+    w.Key("folder").String(p.folder);
+    OptionalText(w, "code", p.code);
+    OptionalText(w, "server", p.server);
+    OptionalText(w, "client", p.client);
+    OptionalText(w, "server_version", p.server_version);
+    OptionalText(w, "client_version", p.client_version);
+    w.Key("archive");
+    if (p.archive) {
+      w.BeginObject();
+      w.Key("path").String(p.archive->path);
+      w.Key("entries").Number(static_cast<int64_t>(p.archive->entries));
+      w.Key("size").Number(static_cast<int64_t>(p.archive->size));
+      w.Key("sha256").String(p.archive->sha256);
+      w.EndObject();
+    } else {
+      w.Null();
+    }
+    w.Key("outcome").String(Outcome(p));
+    w.Key("seconds").Decimal(p.seconds);
+    w.Key("messages").BeginArray();
+    for (const ProgramReport::Message& m : p.messages) {
+      w.BeginObject();
+      w.Key("text").String(m.text);
+      w.Key("kind").String(KindName(m.kind));
+      FindingFields(w, p, m.finding);
+      w.EndObject();
+    }
+    w.EndArray();
+    w.EndObject();
+  }
+  w.EndArray();
+  w.EndObject();
+  return w.Text();
+}
+
+std::string PaquelSarif(const RunInfo& info, const PaquelCore::RunResult& run) {
+  // Each program folder is a base the findings inside it are relative to,
+  // named after its code (made unique should two folders share one).
+  std::vector<std::string> bases(run.reports.size());
+  std::set<std::string> taken;
+  for (size_t i = 0; i < run.reports.size(); ++i) {
+    const ProgramReport& p = run.reports[i];
+    std::string base = "PROGRAMA_" + (p.code.empty() ? std::to_string(i + 1) : UriPath(p.code));
+    for (int n = 2; !taken.insert(base).second; ++n) base += "_" + std::to_string(n);
+    bases[i] = base;
+  }
+
+  app::JsonWriter w;
+  w.BeginObject();
+  w.Key("$schema").String("https://json.schemastore.org/sarif-2.1.0.json");
+  w.Key("version").String("2.1.0");
+  w.Key("runs").BeginArray().BeginObject();
+  w.Key("tool").BeginObject().Key("driver").BeginObject();
+  w.Key("name").String("Paquel");
+  w.Key("version").String(app::BuildVersion());
+  w.Key("semanticVersion").String(app::BuildVersion());
+  w.Key("rules").BeginArray();
+  for (const RuleInfo& r : AllRules()) {
+    w.BeginObject();
+    w.Key("id").String(r.id);
+    w.Key("name").String(r.name);
+    w.Key("shortDescription").BeginObject().Key("text").String(r.text).EndObject();
+    w.Key("fullDescription").BeginObject().Key("text").String(r.text).EndObject();
+    w.Key("messageStrings").BeginObject().Key("default").BeginObject().Key("text").String(r.text).EndObject().EndObject();
+    w.Key("defaultConfiguration").BeginObject().Key("level").String(r.stops ? "error" : "warning").EndObject();
+    w.EndObject();
+  }
+  w.EndArray();
+  w.EndObject().EndObject();  // driver, tool
+
+  w.Key("invocations").BeginArray().BeginObject();
+  w.Key("executionSuccessful").Bool(info.error.empty());
+  w.Key("startTimeUtc").String(platform::IsoUtcTime(info.start));
+  w.Key("endTimeUtc").String(platform::IsoUtcTime(info.end));
+  if (info.exit_status) w.Key("exitCode").Number(*info.exit_status);
+  if (!info.error.empty()) {
+    w.Key("toolExecutionNotifications").BeginArray().BeginObject();
+    w.Key("level").String("error");
+    w.Key("message").BeginObject().Key("text").String(info.error).EndObject();
+    w.EndObject().EndArray();
+  }
+  w.EndObject().EndArray();
+
+  w.Key("originalUriBaseIds").BeginObject();
+  for (size_t i = 0; i < run.reports.size(); ++i) {
+    w.Key(bases[i]).BeginObject();
+    w.Key("uri").String(FileUri(platform::IncludeTrailingPathDelimiter(platform::ExpandFileName(run.reports[i].folder))));
+    w.EndObject();
+  }
+  w.EndObject();
+
+  w.Key("results").BeginArray();
+  for (size_t i = 0; i < run.reports.size(); ++i) {
+    const ProgramReport& p = run.reports[i];
+    // The client's main form is scanned twice, and its findings come twice
+    // in the report; a code-review tool needs each once.
+    std::set<std::tuple<Rule, std::string, int, std::string>> seen;
+    for (const ProgramReport::Message& m : p.messages) {
+      if (!m.finding) continue;
+      const paquel::Finding& f = *m.finding;
+      const std::string text = WithoutPrefix(p, m.text);
+      if (!seen.emplace(f.rule, f.file, f.line, text).second) continue;
+      const RuleInfo& rule = InfoOf(f.rule);
+      w.BeginObject();
+      w.Key("ruleId").String(rule.id);
+      w.Key("ruleIndex").Number(static_cast<int64_t>(f.rule));
+      w.Key("level").String(m.kind == Kind::kError ? "error" : "warning");
+      w.Key("message").BeginObject().Key("text").String(text).EndObject();
+      if (!f.file.empty()) {
+        const std::string full = platform::ExpandFileName(f.file);
+        const std::optional<size_t> inside =
+            InsideFrom(platform::ExpandFileName(p.folder), full);
+        w.Key("locations").BeginArray().BeginObject();
+        w.Key("physicalLocation").BeginObject();
+        w.Key("artifactLocation").BeginObject();
+        if (inside) {
+          w.Key("uri").String(UriPath(full.substr(*inside)));
+          w.Key("uriBaseId").String(bases[i]);
+        } else {
+          w.Key("uri").String(FileUri(full));
+        }
+        w.EndObject();
+        if (f.line > 0) w.Key("region").BeginObject().Key("startLine").Number(f.line).EndObject();
+        w.EndObject();  // physicalLocation
+        w.EndObject().EndArray();
+      }
+      w.EndObject();
+    }
+  }
+  w.EndArray();
+  w.EndObject().EndArray();  // the run, runs
+  w.EndObject();
+  return w.Text();
+}
+
+std::string PaquelJUnit(const RunInfo& info, const PaquelCore::RunResult& run) {
+  std::vector<app::JUnitCase> cases;
+  double total = 0;
+  for (const ProgramReport& p : run.reports) {
+    app::JUnitCase c;
+    c.classname = p.code.size() >= 2 ? "Paquel." + p.code.substr(0, 2) : std::string("Paquel");
+    c.name = p.server.empty() ? p.folder : p.server;
+    c.seconds = p.seconds;
+    total += p.seconds;
+    std::string lines;
+    for (const ProgramReport::Message& m : p.messages) {
+      lines += m.text + "\n";
+      if (m.kind == Kind::kError && !c.failure) c.failure = WithoutPrefix(p, m.text);
+    }
+    if (c.failure) c.failure_text = lines;
+    c.output = lines;
+    cases.push_back(std::move(c));
+  }
+  if (!info.error.empty()) {
+    // A run that could not start is a failed step of the job too.
+    app::JUnitCase c;
+    c.classname = "Paquel";
+    c.name = info.program_path.empty() ? std::string("Paquel") : info.program_path;
+    c.failure = info.error;
+    c.failure_text = info.error;
+    cases.push_back(std::move(c));
+  }
+  return app::JUnitXml("Paquel", total, cases);
+}
+
+void WriteResultFiles(const std::string& exe_path, const RunInfo& info, const PaquelCore::RunResult& run,
+                      const std::function<void(const std::string&)>& failed) {
+  const std::pair<std::string, std::string> files[] = {
+      {platform::ChangeFileExt(exe_path, ".json"), PaquelJson(info, run)},
+      {platform::ChangeFileExt(exe_path, ".sarif"), PaquelSarif(info, run)},
+      {platform::ChangeFileExt(exe_path, ".junit.xml"), PaquelJUnit(info, run)},
+  };
+  for (const auto& [path, text] : files) {
+    try {
+      platform::WriteFileAtomic(path, text);
+    } catch (const std::exception& e) {
+      if (failed) failed(e.what());
+    }
+  }
+}
+
+}  // namespace paquel
