@@ -3,6 +3,7 @@
 // tree to the real Paquel configured by examples/Paquel.ini.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -14,6 +15,9 @@
 #include "platform/process.h"
 #include "testsupport/pe_file.h"
 #include "testsupport/program_run.h"
+#ifndef _WIN32
+#include "testsupport/result_files.h"
+#endif
 #include "testsupport/temp_dir.h"
 
 namespace {
@@ -91,6 +95,31 @@ TEST(Sample, EachReleaseArchiveHoldsItsOwnProgramOnly) {
 #endif
   }
   EXPECT_EQ(archives, 3);
+
+#ifndef _WIN32
+  // What a build job reads: both tools' results against their schemas, the
+  // findings file by SARIF's own validator, and the two tables of steps.
+  EXPECT_EQ(testsupport::SchemaErrors(bin + "/Tornel.json", "tornel.schema.json"), "");
+  EXPECT_EQ(testsupport::SchemaErrors(bin + "/Paquel.json", "paquel.schema.json"), "");
+  EXPECT_EQ(testsupport::QueryJson(bin + "/Tornel.json",
+                                   "print(doc['run']['result'], [p['name'] for p in doc['projects'] if p['build']['outcome'] == 'failed'])\n"),
+            "with_errors ['CARVACAC']\n");
+  EXPECT_EQ(testsupport::QueryJson(bin + "/Paquel.json",
+                                   "print(doc['run']['result'], [(p['server'], p['outcome'], p['archive'] is not None) for p in doc['programs']])\n"),
+            "with_errors [('MARVACAC', 'failed', False), ('MGNPLANI', 'packaged', True), ('MGNREPOR', 'packaged', True), "
+            "('MRHASIST', 'packaged', True)]\n");
+  if (const std::optional<std::string> errors = testsupport::SarifErrors(bin + "/Paquel.sarif")) {
+    EXPECT_EQ(*errors, "");
+  } else {
+    ADD_FAILURE() << "built without SARIF_MULTITOOL: Paquel.sarif was not validated (scripts/test.sh gives it)";
+  }
+  EXPECT_EQ(testsupport::JUnitCases(bin + "/Paquel.junit.xml"),
+            (std::vector<std::string>{"Paquel.AR|MARVACAC|failed|No Existe la Sdml |out", "Paquel.GN|MGNPLANI|passed|out",
+                                      "Paquel.GN|MGNREPOR|passed|out", "Paquel.RH|MRHASIST|passed|out"}));
+  const std::vector<std::string> builds = testsupport::JUnitCases(bin + "/Tornel.junit.xml");
+  EXPECT_EQ(std::count_if(builds.begin(), builds.end(), [](const std::string& c) { return c.find("|failed|") != std::string::npos; }),
+            1) << testing::PrintToString(builds);
+#endif
 }
 
 }  // namespace

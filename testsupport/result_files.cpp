@@ -1,5 +1,6 @@
 #include "testsupport/result_files.h"
 
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/process.h"
@@ -56,6 +57,38 @@ std::vector<std::string> JUnitCases(const std::string& path) {
   std::istringstream in(out);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+std::optional<std::string> SarifErrors(const std::string& sarif_file) {
+#ifdef SARIF_MULTITOOL
+  // The validator writes what it found as SARIF of its own.
+  const std::string log = sarif_file + ".validation.sarif";
+  // A machine without ICU still runs it.
+  ::setenv("DOTNET_SYSTEM_GLOBALIZATION_INVARIANT", "1", 0);
+  std::string out;
+  const platform::CaptureResult r = platform::RunCaptured(
+      SARIF_MULTITOOL, {"validate", sarif_file, "--output", log, "--quiet"}, "",
+      [&](std::string_view b) { out.append(b); }, {});
+  if (!r.start.ok()) return "sarif-multitool: " + r.start.message();
+  const std::string errors = Python(
+      "import json, sys\n"
+      "try:\n"
+      "    doc = json.load(open(sys.argv[1], encoding='utf-8-sig'))\n"
+      "except Exception as e:\n"
+      "    print('no validation log:', e); sys.exit()\n"
+      "for run in doc['runs']:\n"
+      "    for n in run.get('invocations', [{}])[0].get('toolExecutionNotifications', []):\n"
+      "        if n.get('level') == 'error': print(n['message']['text'])\n"
+      "    for res in run.get('results', []):\n"
+      "        if res.get('level', 'warning') == 'error':\n"
+      "            print(res.get('ruleId'), res['message'].get('text', res['message'].get('arguments')))\n",
+      {log});
+  if (r.exit_code != 0 && errors.empty()) return "sarif-multitool ended with " + std::to_string(r.exit_code) + ": " + out;
+  return errors;
+#else
+  (void)sarif_file;
+  return std::nullopt;
+#endif
 }
 
 }  // namespace testsupport

@@ -4,6 +4,7 @@
 // only, where Python is.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,11 @@ std::string QueryJson(const std::string& json_file, const std::string& script);
 // "...|skipped|<message>", then "|out" when the case has output. A file that
 // does not parse gives one line "unreadable: <why>".
 std::vector<std::string> JUnitCases(const std::string& path);
+
+// What the format's own validator (the SARIF Multitool's validate command)
+// finds wrong in a SARIF file, one line per error; "" when it finds none (it
+// may still suggest things). nullopt when this build was configured without
+// the validator (SARIF_MULTITOOL; scripts/test.sh installs it).
+std::optional<std::string> SarifErrors(const std::string& sarif_file);
 
 }  // namespace testsupport

@@ -497,6 +497,48 @@ TEST(ValidarPropiedadesProyecto, MissingClientProjectFailsNamingIt) {
   }
 }
 
+// Each failure is placed at the project file it was found in, by rule; a
+// file that cannot be read keeps its reader's error class.
+TEST(ValidarPropiedadesProyecto, FailuresArePlacedAtTheirProjectFile) {
+  const std::string server = ServerXml("morvel.ico");
+  struct Case {
+    const char* name;
+    std::string server;
+    std::optional<std::string> client;
+    Rule rule;
+    const char* file;
+  } cases[] = {
+      {"icon", ServerXml("x.ico"), ClientXml(kGoodCfgs), Rule::kServerIcon, "MGNABCDE"},
+      {"server key", ServerXml("morvel.ico", "CompanyName="), ClientXml(kGoodCfgs), Rule::kVersionKeyEmpty,
+       "MGNABCDE"},
+      {"client description", server, ClientXml(kGoodCfgs, "CompanyName=M;FileDescription=Abc"),
+       Rule::kFileDescriptionShort, "CGNABCDE"},
+      {"packages", server, ClientXml({{kRelease, "false"}}), Rule::kPackagesUnchecked, "CGNABCDE"},
+      {"client project missing", server, std::nullopt, Rule::kProjectUnreadable, "CGNABCDE"},
+      {"server project broken", "<Project><PropertyGroup></Project>", ClientXml(kGoodCfgs),
+       Rule::kProjectUnreadable, "MGNABCDE"},
+  };
+  for (const Case& c : cases) {
+    TempDir t;
+    t.Write("GNABCDE/MGNABCDE/MGNABCDE.dproj", c.server);
+    if (c.client) t.Write("GNABCDE/CGNABCDE/CGNABCDE.dproj", *c.client);
+    try {
+      ValidarPropiedadesProyecto({t.Path("GNABCDE"), "GNABCDE", false, true});
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const std::exception& e) {
+      const Finding* f = FindingOf(e);
+      ASSERT_NE(f, nullptr) << c.name;
+      EXPECT_EQ(f->rule, c.rule) << c.name;
+      const std::string name = std::string(c.file);
+      EXPECT_EQ(f->file, t.Path("GNABCDE/" + name + "/" + name + ".dproj")) << c.name;
+      if (c.rule == Rule::kProjectUnreadable)
+        EXPECT_NE(std::string(platform::ClassNameOf(e)), "EPaquel") << c.name;
+      else
+        EXPECT_EQ(std::string(platform::ClassNameOf(e)), "EPaquel") << c.name;
+    }
+  }
+}
+
 // --- ValidarVersionPrograma ------------------------------------------------
 
 TEST(ValidarVersionPrograma, EqualityAndYearWarnings) {

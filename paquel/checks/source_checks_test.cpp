@@ -490,5 +490,75 @@ TEST_F(SourceChecks, LargeFilesInLinearTime) {
   EXPECT_LT(seconds, 30.0);
 }
 
+// What a code-review tool is given beside each message: the rule, the file
+// as read and, for the form rules, the line (also where lines end in LF or
+// CR alone, and in binary data before the finding).
+TEST_F(SourceChecks, FindingsNameTheirRuleFileAndLine) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string text;
+    const char* kind;
+    Rule rule;
+    int line;
+  } cases[] = {
+      {"unit rule", "UGnA.pas", "uses DBTables;\r\n", "Cliente", Rule::kDbTables, 0},
+      {"server field", "MGnADmrImp.dfm",
+       Text({"object DmrImp: TDmrImp", "  object CdsA: SClientDataSet", "    object CdsANombre: TStringField",
+             "      FieldKind = fkLookup", "    end", "  end", "end"}),
+       "Servidor", Rule::kFkLookup, 4},
+      {"editable preview after binary data, LF only", "UGnB.dfm",
+       "object FrmB: TFrmB\n  Icon.Data = {\n    0000010001002020\n    0000010001002020}\n"
+       "  object frxRpt: TfrxReport\n    PreviewOptions.Buttons = [pbPrint]\n  end\nend\n",
+       "Cliente", Rule::kPreviewAllowEdit, 6},
+      {"form saved in binary", "UGnC.dfm", "TPF0\x06TFrmC", "Cliente", Rule::kFormNotText, 0},
+  };
+  estado.gBoTituloNota = true;
+  for (const Case& c : cases) {
+    const size_t before = mensajes.Lines().size();
+    const std::string path = dir.Write(c.file, c.text);
+    validador.ValidarConexion(path, c.kind, mensajes, estado);
+    ASSERT_EQ(mensajes.Lines().size(), before + 1) << c.name;
+    const std::optional<Finding>& f = mensajes.FindingAt(before);
+    ASSERT_TRUE(f.has_value()) << c.name;
+    EXPECT_EQ(f->rule, c.rule) << c.name;
+    EXPECT_EQ(f->file, path) << c.name;
+    EXPECT_EQ(f->line, c.line) << c.name;
+  }
+  // A file that cannot be read: its first line carries the finding.
+  const size_t before = mensajes.Lines().size();
+  validador.ValidarConexion(dir.Path("UFalta.pas"), "Cliente", mensajes, estado, dir.Path("UFalta.pas"));
+  ASSERT_EQ(mensajes.Lines().size(), before + 2);
+  ASSERT_TRUE(mensajes.FindingAt(before).has_value());
+  EXPECT_EQ(mensajes.FindingAt(before)->rule, Rule::kFileNotChecked);
+  EXPECT_FALSE(mensajes.FindingAt(before + 1).has_value());
+}
+
+// The line where a form's answer was reached, for the errors it leads to.
+TEST_F(SourceChecks, TheLineOfTheAnswer) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool titled;
+    int result;
+    int line;
+  } cases[] = {
+      {"open connection", Text({"object DmCon: TFrmCon", "  object Db: SDatabase", "    Connected = True", "  end", "end"}),
+       true, 1, 3},
+      {"object before the notes title", Text({"inherited FrmA: TFrmA", "  Caption = 'A'", "end"}), false, 2, 1},
+      {"OnCreate nil, CR alone", "inherited FrmA: TFrmA\r  Tag = 1\r  OnCreate = Nil\rend\r", true, 6, 3},
+      {"nothing", Text({"object FrmA: TForm", "end"}), true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    estado = SourceCheckState();
+    estado.gBoTituloNota = c.titled;
+    int line = -1;
+    EXPECT_EQ(validador.ValidarConexion(dir.Write("UGnA.dfm", c.text), "Cliente", mensajes, estado, {}, &line),
+              c.result)
+        << c.name;
+    EXPECT_EQ(line, c.line) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace paquel

@@ -219,7 +219,6 @@ std::string PaquelSarif(const RunInfo& info, const PaquelCore::RunResult& run) {
     w.Key("name").String(r.name);
     w.Key("shortDescription").BeginObject().Key("text").String(r.text).EndObject();
     w.Key("fullDescription").BeginObject().Key("text").String(r.text).EndObject();
-    w.Key("messageStrings").BeginObject().Key("default").BeginObject().Key("text").String(r.text).EndObject().EndObject();
     w.Key("defaultConfiguration").BeginObject().Key("level").String(r.stops ? "error" : "warning").EndObject();
     w.EndObject();
   }

@@ -17,6 +17,7 @@
 #include "testsupport/pe_file.h"
 #ifndef _WIN32
 #include "testsupport/ordinary_user.h"
+#include "testsupport/result_files.h"
 #endif
 #include "testsupport/program_fixture.h"
 #include "testsupport/program_run.h"
@@ -452,6 +453,114 @@ TEST_F(PaquelE2E, RunsThatCannotStartEndWithStatusOne) {
   EXPECT_EQ(std::count(window.output.begin(), window.output.end(), '\n'), 1);
 #endif
 }
+
+#ifndef _WIN32
+// The fixtures' version as the archive names carry it.
+std::string VersionText() {
+  const std::array<uint16_t, 4> v = testsupport::ThisYearsVersion();
+  return std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." + std::to_string(v[3]);
+}
+
+// What a build job reads after a mass run with a clean, a warned and a
+// refused program and a folder that is no program: the run and each
+// program against the schema, the archives with what verifies them, the
+// findings placed in their files for code review, the table of programs.
+TEST_F(PaquelE2E, ResultFilesForBuildJobs) {
+  ProgramSpec spec;
+  spec.code = "GNAAAAA";
+  testsupport::BuildProgram(src_, spec);
+  spec.code = "GNBBBBB";
+  testsupport::BuildProgram(src_, spec);
+  root_.Write("fuentes/GNBBBBB/CGNBBBBB/UGNBBBBB.pas", "unit UGNBBBBB;\r\n\r\nuses Forms, DBTables;\r\n\r\nend.\r\n");
+  root_.Write("fuentes/GNBBBBB/MGNBBBBB/MGNBBBBBDmrImp.dfm",
+              "object DmrImp: TDmrImp\r\n  object CdsA: SClientDataSet\r\n"
+              "    object CdsANombre: TStringField\r\n      FieldKind = fkLookup\r\n    end\r\n  end\r\nend\r\n");
+  spec.code = "GNCCCCC";
+  testsupport::BuildProgram(src_, spec);
+  root_.Write("fuentes/GNCCCCC/CGNCCCCC/UGNCCCCC.dfm",
+              "inherited FrmGNCCCCC: TFrmGNCCCCC\r\n  object MNotas1: TMNotas\r\n    TituloForma = 'P'\r\n"
+              "  end\r\n  OnCreate = nil\r\nend\r\n");
+  root_.MakeDir("fuentes/documentos");
+  Ini(src_, "EMPMASIVO=1\r\nINCLUWCF=0\r\nVERFCONN=1\r\nCOMPRIMIR=1\r\nDELDCOMP=1\r\n");
+
+  Outcome run = Paquel();
+  EXPECT_EQ(run.status, 1) << run.output;
+  const std::string json = Bin("Paquel.json");
+  EXPECT_EQ(testsupport::SchemaErrors(json, "paquel.schema.json"), "");
+  EXPECT_EQ(testsupport::QueryJson(
+                json,
+                "import hashlib, zipfile\n"
+                "r = doc['run']\n"
+                "print(r['mode'], r['mass_mode'], r['exit_status'], r['result'], r['error'],\n"
+                "      r['report_file'] == sys.argv[1][:-len('json')] + 'txt', [f.split('/')[-1] for f in r['passed_over']])\n"
+                "for p in doc['programs']:\n"
+                "    a = p['archive']\n"
+                "    if a:\n"
+                "        data = open(a['path'], 'rb').read()\n"
+                "        a = [a['path'].split('/')[-1], a['entries'] == len(zipfile.ZipFile(a['path']).namelist()),\n"
+                "             a['size'] == len(data), a['sha256'] == hashlib.sha256(data).hexdigest()]\n"
+                "    print(p['server'], p['client'], p['server_version'] == p['client_version'], p['outcome'], a)\n"
+                "    for m in p['messages']:\n"
+                "        print(' ', m['kind'], m['rule'], m['file'], m['line'], m['text'])\n"),
+            "unattended True 1 with_errors None True ['documentos', 'fuentes']\n"
+            "MGNAAAAA CGNAAAAA True packaged ['GGNAAAAA_V" + VersionText() + ".zip', True, True, True]\n"
+            "  info None None None MGNAAAAA : Se organizaron los archivos con exito\n"
+            "MGNBBBBB CGNBBBBB True packaged_with_warnings ['GGNBBBBB_V" + VersionText() + ".zip', True, True, True]\n"
+            "  warning PQU006 CGNBBBBB/UGNBBBBB.pas None MGNBBBBB : El Arhivo UGNBBBBB.pas tiene entre los uses "
+            "la libreria DBTables, verifique...\n"
+            "  warning PQF002 MGNBBBBB/MGNBBBBBDmrImp.dfm 4 MGNBBBBB : El campo CdsANombre tipo fkLookup existe en "
+            "el servidor Verifique...\n"
+            "MGNCCCCC CGNCCCCC True failed None\n"
+            "  error PQF008 CGNCCCCC/UGNCCCCC.dfm 5 MGNCCCCC : En la unidad ugnccccc.dfm se encuentra asociado el "
+            "evento OnCreate como Nil, esto puede ocasionar errores con el ancestro, Revise el DFM...\n");
+
+  const std::string sarif = Bin("Paquel.sarif");
+  EXPECT_EQ(testsupport::QueryJson(
+                sarif,
+                "r = doc['runs'][0]\n"
+                "rules = r['tool']['driver']['rules']\n"
+                "print(doc['version'], len(rules), len(set(x['id'] for x in rules)))\n"
+                "bases = r['originalUriBaseIds']\n"
+                "for res in r['results']:\n"
+                "    loc = res['locations'][0]['physicalLocation']\n"
+                "    art = loc['artifactLocation']\n"
+                "    assert rules[res['ruleIndex']]['id'] == res['ruleId']\n"
+                "    print(res['ruleId'], res['level'], bases[art['uriBaseId']]['uri'].split('/')[-2], art['uri'],\n"
+                "          loc.get('region', {}).get('startLine'), res['message']['text'][:30])\n"),
+            "2.1.0 33 33\n"
+            "PQU006 warning GNBBBBB CGNBBBBB/UGNBBBBB.pas None El Arhivo UGNBBBBB.pas tiene e\n"
+            "PQF002 warning GNBBBBB MGNBBBBB/MGNBBBBBDmrImp.dfm 4 El campo CdsANombre tipo fkLoo\n"
+            "PQF008 error GNCCCCC CGNCCCCC/UGNCCCCC.dfm 5 En la unidad ugnccccc.dfm se e\n");
+  if (const std::optional<std::string> errors = testsupport::SarifErrors(sarif)) {
+    EXPECT_EQ(*errors, "");
+  } else {
+    ADD_FAILURE() << "built without SARIF_MULTITOOL: Paquel.sarif was not validated (scripts/test.sh gives it)";
+  }
+
+  EXPECT_EQ(testsupport::JUnitCases(Bin("Paquel.junit.xml")),
+            (std::vector<std::string>{
+                "Paquel.GN|MGNAAAAA|passed|out", "Paquel.GN|MGNBBBBB|passed|out",
+                "Paquel.GN|MGNCCCCC|failed|En la unidad ugnccccc.dfm se encuentra asociado el evento OnCreate "
+                "como Nil, esto puede ocasionar errores con el ancestro, Revise el DFM...|out"}));
+}
+
+// A run that cannot start still tells the job why, in every file.
+TEST_F(PaquelE2E, ResultFilesOfARunThatCannotStart) {
+  Ini(root_.Path("no existe"), "EMPMASIVO=1\r\n");
+  Outcome run = Paquel();
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_EQ(testsupport::SchemaErrors(Bin("Paquel.json"), "paquel.schema.json"), "");
+  EXPECT_EQ(testsupport::QueryJson(Bin("Paquel.json"), "print(doc['run']['result'], doc['run']['error'], len(doc['programs']))\n"),
+            "failed No se encontró la ruta \"" + root_.Path("no existe") + "\" 0\n");
+  EXPECT_EQ(testsupport::QueryJson(Bin("Paquel.sarif"),
+                                   "i = doc['runs'][0]['invocations'][0]\n"
+                                   "print(i['executionSuccessful'], i['exitCode'], len(doc['runs'][0]['results']))\n"),
+            "False 1 0\n");
+  const std::vector<std::string> cases = testsupport::JUnitCases(Bin("Paquel.junit.xml"));
+  ASSERT_EQ(cases.size(), 1u);
+  EXPECT_TRUE(cases[0].starts_with("Paquel|" + root_.Path("no existe") + "|failed|No se encontró la ruta")) << cases[0];
+}
+#endif
 
 }  // namespace
 }  // namespace paquel

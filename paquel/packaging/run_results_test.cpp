@@ -1,0 +1,93 @@
+// The result files' own rules, on a hand-made run: where findings are
+// placed (inside the program folder, outside it, names that a URI must
+// escape), each finding once in SARIF though the report has it twice, and
+// a result a build job can tell from the others.
+#include "paquel/packaging/run_results.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "testsupport/result_files.h"
+#include "testsupport/temp_dir.h"
+
+namespace paquel {
+namespace {
+
+#ifndef _WIN32
+TEST(FindingPath, RelativeInsideTheProgramFolderFullOutside) {
+  const struct {
+    const char* file;
+    const char* want;
+  } cases[] = {
+      {"/f/GNAAAAA/CGNAAAAA/UGNAAAAA.pas", "CGNAAAAA/UGNAAAAA.pas"},
+      {"/f/GNAAAAA/CGNAAAAA/../Comun/./U.pas", "Comun/U.pas"},
+      {"/f/GNAAAAA/CGNAAAAA/../../Comun/U.pas", "/f/Comun/U.pas"},
+      {"/f/GNAAAAAB/U.pas", "/f/GNAAAAAB/U.pas"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindingPath("/f/GNAAAAA", c.file), c.want) << c.file;
+}
+
+TEST(PaquelSarif, PlacesFindingsOnceWithValidUris) {
+  testsupport::TempDir dir;
+  const std::string folder = dir.MakeDir("Fuentes ñ/GNAAAAA");
+  PaquelCore::RunResult run;
+  ProgramReport p;
+  p.folder = folder;
+  p.code = "GNAAAAA";
+  p.server = "MGNAAAAA";
+  const Finding inside{Rule::kPreviewAllowEdit, folder + "/CGN AAAA/U á.dfm", 7};
+  const std::string text = "MGNAAAAA : En el arhivo u á.dfm el objeto frxRpt ...";
+  p.messages = {{text, ProgramReport::Kind::kWarning, inside},
+                {text, ProgramReport::Kind::kWarning, inside},  // the main form, scanned twice
+                {"MGNAAAAA : El Arhivo U.pas tiene ...", ProgramReport::Kind::kWarning,
+                 Finding{Rule::kDbTables, folder + "/../Comun/U.pas", 0}},
+                {"MGNAAAAA : No Existe la Sdml ", ProgramReport::Kind::kError, std::nullopt}};
+  p.failed = true;
+  run.reports.push_back(p);
+  run.failed = 1;
+  RunInfo info;
+  info.start = info.end = 1797210000;
+  const std::string sarif = dir.Write("Paquel.sarif", PaquelSarif(info, run));
+
+  EXPECT_EQ(testsupport::QueryJson(sarif,
+                                   "r = doc['runs'][0]\n"
+                                   "print(r['originalUriBaseIds']['PROGRAMA_GNAAAAA']['uri'].endswith("
+                                   "'/Fuentes%20%C3%B1/GNAAAAA/'))\n"
+                                   "for res in r['results']:\n"
+                                   "    a = res['locations'][0]['physicalLocation']['artifactLocation']\n"
+                                   "    print(res['ruleId'], a.get('uriBaseId'), a['uri'].replace(sys.argv[1][:-len('/Paquel.sarif')], '<d>'), res['message']['text'])\n"),
+            "True\n"
+            "PQF004 PROGRAMA_GNAAAAA CGN%20AAAA/U%20%C3%A1.dfm En el arhivo u á.dfm el objeto frxRpt ...\n"
+            "PQU006 None file://<d>/Fuentes%20%C3%B1/Comun/U.pas El Arhivo U.pas tiene ...\n");
+  if (const std::optional<std::string> errors = testsupport::SarifErrors(sarif)) {
+    EXPECT_EQ(*errors, "");
+  }
+
+  const std::string json = dir.Write("Paquel.json", PaquelJson(info, run));
+  EXPECT_EQ(testsupport::SchemaErrors(json, "paquel.schema.json"), "");
+  EXPECT_EQ(testsupport::QueryJson(json, "print(doc['run']['result'], [m['file'] for m in doc['programs'][0]['messages']])\n"),
+            "with_errors ['CGN AAAA/U á.dfm', 'CGN AAAA/U á.dfm', '" + platform::ExpandFileName(dir.Path("Fuentes ñ/Comun/U.pas")) +
+                "', None]\n");
+}
+
+// The run's result as a job reads it, from the worst thing that happened.
+TEST(PaquelJson, ResultOfTheRun) {
+  const auto result_of = [](const RunInfo& info, const PaquelCore::RunResult& run) {
+    testsupport::TempDir dir;
+    return testsupport::QueryJson(dir.Write("Paquel.json", PaquelJson(info, run)), "print(doc['run']['result'])\n");
+  };
+  PaquelCore::RunResult run;
+  run.reports.emplace_back().messages = {{"Se organizaron los archivos con exito", ProgramReport::Kind::kInfo, {}}};
+  EXPECT_EQ(result_of({}, run), "succeeded\n");
+  run.reports.emplace_back().messages = {{"las Version ...", ProgramReport::Kind::kWarning, {}}};
+  EXPECT_EQ(result_of({}, run), "with_warnings\n");
+  run.failed = 1;
+  EXPECT_EQ(result_of({}, run), "with_errors\n");
+  RunInfo failed;
+  failed.error = "No Ha Selecionado la Ruta del programa";
+  EXPECT_EQ(result_of(failed, {}), "failed\n");
+}
+#endif
+
+}  // namespace
+}  // namespace paquel
