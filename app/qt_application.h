@@ -13,7 +13,7 @@
 namespace app {
 
 // Names the application (no display name: Qt would append it to every
-// caption, and captions are specified exactly) and installs Qt's Spanish
+// caption, and captions must read exactly as given) and installs Qt's Spanish
 // translations. Answers false when they could not be found; the windows
 // then work with Qt's English texts.
 bool PrepareApplication(QApplication& application, const char* name);

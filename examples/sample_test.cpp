@@ -62,9 +62,9 @@ TEST(Sample, EachReleaseArchiveHoldsItsOwnProgramOnly) {
                               {fuentes, std::to_string(platform::CurrentTwoDigitYear()), "S"}, t.path());
   const std::string& log = run.output;
   EXPECT_EQ(run.status, 0) << log;
-  for (int i = 0; i < 300 && !platform::FileExists(bin + "/Paquel.txt"); ++i)
+  // The packager runs on its own; its result files are the last it writes.
+  for (int i = 0; i < 300 && !platform::FileExists(bin + "/Paquel.junit.xml"); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_TRUE(platform::FileExists(bin + "/Paquel.txt")) << log;
   EXPECT_EQ(ReadAll(bin + "/Paquel.txt"),
             "MARVACAC : No Existe la Sdml \r\n"

@@ -32,10 +32,10 @@ echo
 echo "== Tornel $RUN/fuentes $YEAR S"
 status=0
 "$RUN/bin/Tornel" "$RUN/fuentes" "$YEAR" S 2> "$RUN/tornel.log" || status=$?
-# The packager runs on its own (its lines join the log); its report file
-# appears when it ends.
+# The packager runs on its own (its lines join the log); its last file,
+# Paquel.json, appears when it ends.
 for _ in $(seq 1 600); do
-  [[ -f "$RUN/bin/Paquel.txt" ]] && break
+  [[ -f "$RUN/bin/Paquel.json" ]] && break
   sleep 0.1
 done
 sleep 0.2
@@ -73,5 +73,27 @@ fi
 if grep -q ': omitida, no es la carpeta de un programa' "$RUN/tornel.log"; then
   echo "(La carpeta de fuentes misma aparece como \"omitida\": un empaquetado masivo sin ventana la prueba al final y no es un programa.)"
 fi
+echo
+echo "== Para trabajos de compilación"
+for f in Tornel.json Tornel.junit.xml Tornel.log Tornel.logs Paquel.json Paquel.sarif Paquel.junit.xml; do
+  [[ -e "$RUN/bin/$f" ]] && echo "  $RUN/bin/$f"
+done
+python3 - "$RUN/bin" <<'PY'
+import json, os, sys
+def load(name):
+    path = os.path.join(sys.argv[1], name)
+    return json.load(open(path, encoding="utf-8")) if os.path.exists(path) else None
+t = load("Tornel.json")
+if t:
+    outcomes = [p["build"]["outcome"] for p in t["projects"]]
+    print(f"  Tornel.json: {len(outcomes)} proyectos, {outcomes.count('built')} compilados, "
+          f"{outcomes.count('failed')} con error, {outcomes.count('not_built')} sin compilar; resultado {t['run']['result']}")
+p, s = load("Paquel.json"), load("Paquel.sarif")
+if p:
+    outcomes = [x["outcome"] for x in p["programs"]]
+    findings = len(s["runs"][0]["results"]) if s else 0
+    print(f"  Paquel.json: {len(outcomes)} programas, {len(outcomes) - outcomes.count('failed')} empaquetados, "
+          f"{outcomes.count('failed')} rechazados; {findings} hallazgos en Paquel.sarif; resultado {p['run']['result']}")
+PY
 echo
 echo "Resultados en $RUN"

@@ -60,9 +60,10 @@ chmod a-w "$TREE/GNPLANI/CGNPLANI/CGNPLANI.dproj"
 
 status=0
 "${WINE[@]}" "$BIN/Tornel.exe" "$(windows_path "$TREE")" "$NEXT" S > "$RUN/tornel.log" 2>&1 || status=$?
-# The packager runs on its own; its report appears when it ends.
+# The packager runs on its own; its result files, the last it writes,
+# appear when it ends.
 for _ in $(seq 1 600); do
-  [[ -f "$BIN/Paquel.txt" ]] && break
+  [[ -f "$BIN/Paquel.junit.xml" ]] && break
   sleep 0.1
 done
 sleep 0.5
@@ -125,6 +126,30 @@ for name in archives:
     check(test.returncode == 0 and entries, f"{name}: unzip -t passes, {len(entries)} entries")
     for entry in entries:
         print("          " + entry)
+
+# The result files of build jobs, as a job reads them.
+import hashlib, json, xml.etree.ElementTree as ET
+tornel_json = json.load(open(os.path.join(bin_dir, "Tornel.json"), encoding="utf-8"))
+failed = [p["name"] for p in tornel_json["projects"] if p["build"]["outcome"] == "failed"]
+check(tornel_json["run"]["result"] == "with_errors" and failed == ["CARVACAC"],
+      f"Tornel.json: {len(tornel_json['projects'])} projects, failed {failed}")
+logs = os.path.join(bin_dir, "Tornel.logs")
+check(b"error E2003" in open(os.path.join(logs, "CARVACAC.log"), "rb").read(), "Tornel.logs/CARVACAC.log")
+paquel_json = json.load(open(os.path.join(bin_dir, "Paquel.json"), encoding="utf-8"))
+for program in paquel_json["programs"]:
+    a = program["archive"]
+    if a is None:
+        check(program["outcome"] == "failed", f"Paquel.json: {program['server']} {program['outcome']}")
+        continue
+    local = os.path.join(tree, "Compilado", a["path"].split("\\")[-1])
+    data = open(local, "rb").read()
+    check(hashlib.sha256(data).hexdigest() == a["sha256"] and len(data) == a["size"],
+          f"Paquel.json: {program['server']} {program['outcome']}, {a['entries']} entries, SHA-256 of its archive")
+json.load(open(os.path.join(bin_dir, "Paquel.sarif"), encoding="utf-8"))
+for table in ("Tornel.junit.xml", "Paquel.junit.xml"):
+    cases = ET.parse(os.path.join(bin_dir, table)).getroot().findall("testsuite/testcase")
+    failures_in = sum(case.find("failure") is not None for case in cases)
+    check(cases and failures_in == 1, f"{table}: {len(cases)} cases, {failures_in} failed")
 
 if failures:
     sys.exit(f"{len(failures)} checks failed")
