@@ -199,7 +199,7 @@ our_data=$(deflated "$WORK/ours.zip")
 
 echo "Tree ($KIND): $files files, $bytes bytes, the largest $(find "$TREE" -type f -printf '%s\n' | sort -n | tail -1) bytes; $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'))."
 echo "Load average before: $load_before; after: $load_after."
-echo "Info-ZIP: $(zip -v | sed -n 2p | sed 's/^ *//'); ours: libdeflate $(pkg-config --modversion libdeflate), level 6."
+echo "Info-ZIP: $(zip -v | sed -n 2p | sed 's/^ *//'); ours: libdeflate $(pkg-config --modversion libdeflate), the writer's default level ($(sed -n 's/^  int level = \([0-9]*\);.*/\1/p' "$ROOT/paquel/packaging/zip_writer.h"))."
 echo
 echo "| tool | runs (s) | mean (s) | median (s) | CPU, mean (s) | archive (bytes) | Deflate data (bytes) |"
 echo "|---|---|---|---|---|---|---|"

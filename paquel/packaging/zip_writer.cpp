@@ -488,17 +488,32 @@ struct Piece : Task {
 };
 
 // Worker threads that run the tasks handed to them, oldest first; the
-// calling thread waits for them in the order it writes. A worker is started
-// only when a task finds all others busy, so that a small archive does not
-// start a thread per core.
+// calling thread waits for them in the order it writes. The first tasks, up
+// to inline_work, run at once on the calling thread; after them a worker is
+// started only when a task finds all others busy, so that a small archive
+// starts no thread at all and a middling one not one per core.
 class CompressorPool {
  public:
-  CompressorPool(unsigned max_threads, int level) : max_threads_(max_threads), level_(level) {}
+  CompressorPool(unsigned max_threads, int level, uint64_t inline_work)
+      : max_threads_(max_threads), level_(level), inline_budget_(inline_work) {}
   ~CompressorPool() { Stop(); }
   CompressorPool(const CompressorPool&) = delete;
   CompressorPool& operator=(const CompressorPool&) = delete;
 
-  void Submit(Task* task) {
+  // cost: what the task holds while it waits (Slot::cost).
+  void Submit(Task* task, uint64_t cost) {
+    if (workers_.empty() && inline_work_ + cost <= inline_budget_) {
+      inline_work_ += cost;
+      try {
+        if (!inline_compressor_) inline_compressor_ = NewCompressor(level_);
+        task->Run(inline_compressor_.get());
+      } catch (...) {
+        task->error = std::current_exception();
+      }
+      std::lock_guard lock(mu_);
+      task->done = true;
+      return;
+    }
     bool start;
     {
       std::lock_guard lock(mu_);
@@ -563,6 +578,9 @@ class CompressorPool {
 
   const unsigned max_threads_;
   const int level_;
+  const uint64_t inline_budget_;
+  uint64_t inline_work_ = 0;  // done on the calling thread so far
+  Compressor inline_compressor_{nullptr, libdeflate_free_compressor};
   std::mutex mu_;
   std::condition_variable work_cv_;
   std::condition_variable done_cv_;
@@ -753,7 +771,7 @@ class SplitWriter {
         p.length = static_cast<size_t>(std::min(piece_size, size - p.offset));
         p.last = ++next == count;
         in_flight_.Add(cost);
-        pool.Submit(&p);
+        pool.Submit(&p, cost);
       }
       Piece& p = pieces_.front();
       pool.Wait(p, pump);
@@ -902,7 +920,7 @@ ZipStats WriteZipWithLimits(const std::string& archive_path, const std::vector<Z
   // and pieces they work on.
   std::deque<Slot> window;
   SplitWriter split(in_flight, limits, threads);
-  CompressorPool pool(threads, options.level);
+  CompressorPool pool(threads, options.level, limits.inline_work);
 
   size_t next = 0;
   std::optional<Slot> candidate;
@@ -932,7 +950,7 @@ ZipStats WriteZipWithLimits(const std::string& archive_path, const std::vector<Z
       candidate.reset();
       in_flight.Add(slot.cost);
       ++next;
-      if (!slot.large) pool.Submit(&slot);
+      if (!slot.large) pool.Submit(&slot, slot.cost);
     }
 
     Slot& slot = window.front();

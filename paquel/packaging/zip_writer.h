@@ -30,7 +30,10 @@ struct ZipOptions {
   // Compressing threads at most, each started only when work finds the
   // others busy; 0 = one per hardware thread.
   unsigned threads = 0;
-  int level = 6;         // Deflate level, 0..12
+  // Deflate level, 0..12. libdeflate's 5 makes archives within a few
+  // tenths of a percent of Info-ZIP's at its default 6, a quarter faster
+  // than its own 6 (bench/RESULTS.md).
+  int level = 5;
   // Called on the calling thread after every entry and at least every 100 ms
   // while it waits, so that a window stays live during a long archive.
   std::function<void()> pump;
@@ -56,6 +59,10 @@ struct ZipLimits {
   uint64_t max_in_memory_size = 64u << 20;   // larger files are compressed in pieces
   uint64_t piece_size = 4u << 20;            // of such a file; changes the bytes of the archive
   uint64_t in_flight_budget = 256u << 20;    // source and Deflate bytes held ahead of the writer
+  // Bytes held (twice a file's size) that the writing thread compresses
+  // itself before it starts any worker: a release archive of a few small
+  // files is written before a thread would have started.
+  uint64_t inline_work = 1u << 20;
 };
 
 // What a run used, for the tests of the memory bound.

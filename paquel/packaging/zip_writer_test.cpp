@@ -368,6 +368,7 @@ TEST(WriteZip, SameBytesWhateverTheThreadCount) {
   ZipLimits limits;
   limits.max_in_memory_size = 20000;
   limits.piece_size = 7001;
+  limits.inline_work = 0;  // every entry on the workers
 
   std::string reference;
   for (unsigned threads : {1u, 2u, 4u, 8u}) {
@@ -382,6 +383,11 @@ TEST(WriteZip, SameBytesWhateverTheThreadCount) {
       EXPECT_TRUE(bytes == reference);
     }
   }
+  // The first entries compressed by the writing thread itself, the rest on
+  // the workers: the same bytes again.
+  limits.inline_work = 100000;
+  zip_internal::WriteZipWithLimits(t.Path("inline.zip"), tree.entries, Threads(2), limits);
+  EXPECT_TRUE(ReadAll(t.Path("inline.zip")) == reference);
   WriteZip(t.Path("default.zip"), tree.entries, Threads(3));
   WriteZip(t.Path("default1.zip"), tree.entries, Threads(1));
   EXPECT_TRUE(ReadAll(t.Path("default.zip")) == ReadAll(t.Path("default1.zip")));
@@ -829,6 +835,7 @@ ZipLimits SplitLimits() {
   ZipLimits limits;
   limits.max_in_memory_size = 70000;
   limits.piece_size = 65536;
+  limits.inline_work = 0;
   return limits;
 }
 
