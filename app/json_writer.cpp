@@ -125,4 +125,8 @@ JsonWriter& JsonWriter::Null() {
 
 std::string JsonWriter::Text() const { return out_ + "\n"; }
 
+JsonWriter& JsonWriter::StringOrNull(std::string_view value) { return value.empty() ? Null() : String(value); }
+
+JsonWriter& JsonWriter::NumberOrNull(std::optional<int64_t> value) { return value ? Number(*value) : Null(); }
+
 }  // namespace app

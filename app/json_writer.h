@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ class JsonWriter {
   JsonWriter& Decimal(double value);
   JsonWriter& Bool(bool value);
   JsonWriter& Null();
+  // null where there is no value: an empty text, an absent number.
+  JsonWriter& StringOrNull(std::string_view value);
+  JsonWriter& NumberOrNull(std::optional<int64_t> value);
 
   // The document, ended by a line break.
   std::string Text() const;

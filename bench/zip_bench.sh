@@ -99,31 +99,31 @@ def source(n):
     return ''.join(lines).encode('cp1252')[:n]
 
 mb = 1 << 20
-if tree_kind == 'large':
-    write('Release/bin/Programa.exe', binary(300 * mb))
-    for i in range(40):
+
+def packages(count):
+    for i in range(count):
         write(f'Release/bin/paquetes/Paquete{i:03d}.bpl', binary(rng.randint(150 << 10, 500 << 10)))
-    for m in range(2):
+
+def sources(modules):
+    for m in range(modules):
         for i in range(150):
             name = f'Fuentes/Modulo{m:02d}/Unidad{i:03d}'
             write(name + '.pas', source(rng.randint(10 << 10, 60 << 10)))
             if i % 3 == 0:
                 write(name + '.dfm', source(rng.randint(4 << 10, 30 << 10)))
         write(f'Fuentes/Modulo{m:02d}/Modulo{m:02d}.dproj', source(40 << 10))
+
+if tree_kind == 'large':
+    write('Release/bin/Programa.exe', binary(300 * mb))
+    packages(40)
+    sources(2)
     sys.exit(0)
 for i in range(6):
     write(f'Release/bin/Programa{i:02d}.exe', binary(rng.randint(9 * mb, 13 * mb)))
 for i in range(40):
     write(f'Release/bin/modulos/Modulo{i:03d}.dll', binary(rng.randint(1 * mb, 2 * mb)))
-for i in range(60):
-    write(f'Release/bin/paquetes/Paquete{i:03d}.bpl', binary(rng.randint(150 << 10, 500 << 10)))
-for m in range(12):
-    for i in range(150):
-        name = f'Fuentes/Modulo{m:02d}/Unidad{i:03d}'
-        write(name + '.pas', source(rng.randint(10 << 10, 60 << 10)))
-        if i % 3 == 0:
-            write(name + '.dfm', source(rng.randint(4 << 10, 30 << 10)))
-    write(f'Fuentes/Modulo{m:02d}/Modulo{m:02d}.dproj', source(40 << 10))
+packages(60)
+sources(12)
 EOF
   touch "$WORK/tree.done"
 fi

@@ -47,14 +47,6 @@ std::string RunResultName(const RunInfo& info, const PaquelCore::RunResult& run)
   return "succeeded";
 }
 
-void OptionalText(app::JsonWriter& w, const char* key, const std::string& value) {
-  w.Key(key);
-  if (value.empty())
-    w.Null();
-  else
-    w.String(value);
-}
-
 // A line of the report without the program's prefix that mass mode puts
 // in front of it.
 std::string WithoutPrefix(const ProgramReport& p, const std::string& line) {
@@ -104,21 +96,9 @@ std::string FileUri(const std::string& full) {
 }
 
 void FindingFields(app::JsonWriter& w, const ProgramReport& p, const std::optional<paquel::Finding>& f) {
-  w.Key("rule");
-  if (f)
-    w.String(InfoOf(f->rule).id);
-  else
-    w.Null();
-  w.Key("file");
-  if (f && !f->file.empty())
-    w.String(FindingPath(p.folder, f->file));
-  else
-    w.Null();
-  w.Key("line");
-  if (f && f->line > 0)
-    w.Number(f->line);
-  else
-    w.Null();
+  w.Key("rule").StringOrNull(f ? InfoOf(f->rule).id : "");
+  w.Key("file").StringOrNull(f && !f->file.empty() ? FindingPath(p.folder, f->file) : "");
+  w.Key("line").NumberOrNull(f && f->line > 0 ? std::optional<int64_t>(f->line) : std::nullopt);
 }
 
 }  // namespace
@@ -141,14 +121,10 @@ std::string PaquelJson(const RunInfo& info, const PaquelCore::RunResult& run) {
   w.Key("mass_mode").Bool(info.mass_mode);
   w.Key("start").String(platform::IsoLocalTime(info.start));
   w.Key("end").String(platform::IsoLocalTime(info.end));
-  w.Key("exit_status");
-  if (info.exit_status)
-    w.Number(*info.exit_status);
-  else
-    w.Null();
+  w.Key("exit_status").NumberOrNull(info.exit_status);
   w.Key("result").String(RunResultName(info, run));
-  OptionalText(w, "error", info.error);
-  OptionalText(w, "report_file", info.report_file);
+  w.Key("error").StringOrNull(info.error);
+  w.Key("report_file").StringOrNull(info.report_file);
   w.Key("passed_over").BeginArray();
   for (const std::string& folder : run.passed_over) w.String(folder);
   w.EndArray();
@@ -157,11 +133,11 @@ std::string PaquelJson(const RunInfo& info, const PaquelCore::RunResult& run) {
   for (const ProgramReport& p : run.reports) {
     w.BeginObject();
     w.Key("folder").String(p.folder);
-    OptionalText(w, "code", p.code);
-    OptionalText(w, "server", p.server);
-    OptionalText(w, "client", p.client);
-    OptionalText(w, "server_version", p.server_version);
-    OptionalText(w, "client_version", p.client_version);
+    w.Key("code").StringOrNull(p.code);
+    w.Key("server").StringOrNull(p.server);
+    w.Key("client").StringOrNull(p.client);
+    w.Key("server_version").StringOrNull(p.server_version);
+    w.Key("client_version").StringOrNull(p.client_version);
     w.Key("archive");
     if (p.archive) {
       w.BeginObject();

@@ -42,14 +42,6 @@ std::string ResultName(const RunReport& r) {
   return r.error_rows.empty() ? "succeeded" : "with_errors";
 }
 
-void OptionalText(app::JsonWriter& w, const char* key, const std::string& value) {
-  w.Key(key);
-  if (value.empty())
-    w.Null();
-  else
-    w.String(value);
-}
-
 std::string LogTail(const std::string& path) {
   if (path.empty()) return {};
   platform::Status why;
@@ -109,36 +101,32 @@ std::string RunJson(const RunReport& r) {
   w.Key("simultaneous_builds").Number(r.simultaneous);
   w.Key("start").String(platform::IsoLocalTime(r.start));
   w.Key("end").String(platform::IsoLocalTime(r.end));
-  w.Key("exit_status");
-  if (r.exit_status)
-    w.Number(*r.exit_status);
-  else
-    w.Null();
+  w.Key("exit_status").NumberOrNull(r.exit_status);
   w.Key("result").String(ResultName(r));
   w.Key("error_rows").BeginArray();
   for (const std::string& row : r.error_rows) w.String(row);
   w.EndArray();
-  OptionalText(w, "report_file", r.report_file);
-  OptionalText(w, "log_file", r.log_file);
+  w.Key("report_file").StringOrNull(r.report_file);
+  w.Key("log_file").StringOrNull(r.log_file);
   w.EndObject();
   w.Key("projects").BeginArray();
   for (const ProjectResult& p : r.projects) {
     w.BeginObject();
     w.Key("name").String(p.name);
     w.Key("kind").String(KindName(p.kind));
-    OptionalText(w, "pair", p.pair);
+    w.Key("pair").StringOrNull(p.pair);
     w.Key("project_file").String(p.project_file);
-    OptionalText(w, "old_version", p.old_version);
-    OptionalText(w, "new_version", p.new_version);
-    OptionalText(w, "unit_folder_written", p.unit_folder);
+    w.Key("old_version").StringOrNull(p.old_version);
+    w.Key("new_version").StringOrNull(p.new_version);
+    w.Key("unit_folder_written").StringOrNull(p.unit_folder);
     w.Key("icon_written").Bool(p.icon_written);
     w.Key("build").BeginObject();
     w.Key("outcome").String(OutcomeName(p.outcome));
-    OptionalText(w, "reason", p.reason);
+    w.Key("reason").StringOrNull(p.reason);
     w.Key("seconds").Decimal(p.build_seconds);
     w.Key("first_error_line");
     if (p.first_error_line)
-      w.String(*p.first_error_line);
+      w.String(*p.first_error_line);  // an empty line found is a line
     else
       w.Null();
     w.Key("messages").BeginObject();
@@ -147,7 +135,7 @@ std::string RunJson(const RunReport& r) {
     w.Key("warnings").Number(p.messages.warnings);
     w.Key("hints").Number(p.messages.hints);
     w.EndObject();
-    OptionalText(w, "log_file", p.log_file);
+    w.Key("log_file").StringOrNull(p.log_file);
     w.EndObject();
     w.EndObject();
   }
