@@ -93,7 +93,7 @@ if p:
     outcomes = [x["outcome"] for x in p["programs"]]
     findings = len(s["runs"][0]["results"]) if s else 0
     print(f"  Paquel.json: {len(outcomes)} programas, {len(outcomes) - outcomes.count('failed')} empaquetados, "
-          f"{outcomes.count('failed')} rechazados; {findings} hallazgos en Paquel.sarif; resultado {p['run']['result']}")
+          f"{outcomes.count('failed')} con error; {findings} hallazgos en Paquel.sarif; resultado {p['run']['result']}")
 PY
 echo
 echo "Resultados en $RUN"
