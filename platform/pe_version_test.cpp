@@ -67,13 +67,13 @@ Layout LayoutOf(const std::string& b) {
   return l;
 }
 
-PeFileSpec Spec(Version file, Version product, bool pe32plus, size_t padding = 0) {
-  PeFileSpec spec;
-  spec.file_version = file;
-  spec.product_version = product;
-  spec.pe32plus = pe32plus;
-  spec.padding = padding;
-  return spec;
+PeFileSpec Shape(Version file, Version product, bool pe32plus, size_t padding = 0) {
+  PeFileSpec shape;
+  shape.file_version = file;
+  shape.product_version = product;
+  shape.pe32plus = pe32plus;
+  shape.padding = padding;
+  return shape;
 }
 
 const std::vector<std::pair<Version, Version>> kVersions = {
@@ -93,7 +93,7 @@ TEST(PeVersion, ReadsBackBothVersionsOfPe32AndPe32Plus) {
       for (const auto& [file, product] : kVersions)
         for (const char* ext : {".exe", ".dll", ".sdml"}) {
           const std::string name = "p" + std::to_string(n++) + ext;
-          const std::string path = WritePeFile(t.Path(name), Spec(file, product, wide, padding));
+          const std::string path = WritePeFile(t.Path(name), Shape(file, product, wide, padding));
           auto got = ReadPeVersion(path);
           ASSERT_TRUE(got) << path << (wide ? " PE32+" : " PE32");
           EXPECT_EQ(got->file, file) << path;
@@ -134,7 +134,7 @@ TEST(PeVersion, AgreesWithPefile) {
   for (bool wide : {false, true})
     for (const auto& [file, product] : kVersions) {
       const std::string path =
-          WritePeFile(t.Path("p" + std::to_string(n++) + ".exe"), Spec(file, product, wide, 1000));
+          WritePeFile(t.Path("p" + std::to_string(n++) + ".exe"), Shape(file, product, wide, 1000));
       args.push_back(path);
       auto got = ReadPeVersion(path);
       ASSERT_TRUE(got) << path;
@@ -153,8 +153,8 @@ TEST(PeVersion, AgreesWithPefile) {
 
 TEST(PeVersion, NothingFromFilesThatAreNotPeImagesWithAVersion) {
   TempDir t;
-  const std::string good = MakePeFile(Spec({2, 3, 4, 5}, {2, 0, 0, 0}, false));
-  const std::string good64 = MakePeFile(Spec({2, 3, 4, 5}, {2, 0, 0, 0}, true));
+  const std::string good = MakePeFile(Shape({2, 3, 4, 5}, {2, 0, 0, 0}, false));
+  const std::string good64 = MakePeFile(Shape({2, 3, 4, 5}, {2, 0, 0, 0}, true));
   const Layout l = LayoutOf(good);
   const Layout l64 = LayoutOf(good64);
   auto put16 = [](std::string b, size_t at, uint16_t v) {
@@ -212,17 +212,17 @@ TEST(PeVersion, NothingFromFilesThatAreNotPeImagesWithAVersion) {
 TEST(PeVersion, TruncatedFilesGiveNothingOrTheWholeVersion) {
   TempDir t;
   for (bool wide : {false, true}) {
-    const PeFileSpec spec = Spec({7, 6, 5, 4}, {3, 2, 1, 0}, wide);
-    const std::string good = MakePeFile(spec);
+    const PeFileSpec shape = Shape({7, 6, 5, 4}, {3, 2, 1, 0}, wide);
+    const std::string good = MakePeFile(shape);
     const Layout l = LayoutOf(good);
     for (size_t cut = 0; cut < good.size(); cut += 7) {
       auto got = ReadPeVersion(t.Write("cut.exe", good.substr(0, cut)));
       if (cut < l.fixed + 52) {
         EXPECT_EQ(got, std::nullopt) << "cut at " << cut;
       } else if (cut >= l.version_end) {
-        EXPECT_EQ(got, (PeVersion{spec.file_version, spec.product_version})) << "cut at " << cut;
+        EXPECT_EQ(got, (PeVersion{shape.file_version, shape.product_version})) << "cut at " << cut;
       } else if (got) {
-        EXPECT_EQ(*got, (PeVersion{spec.file_version, spec.product_version})) << "cut at " << cut;
+        EXPECT_EQ(*got, (PeVersion{shape.file_version, shape.product_version})) << "cut at " << cut;
       }
     }
   }
@@ -230,10 +230,10 @@ TEST(PeVersion, TruncatedFilesGiveNothingOrTheWholeVersion) {
 
 TEST(PeVersion, ACorruptByteGivesNothingOrTheVersionItHolds) {
   TempDir t;
-  const PeFileSpec spec = Spec({7, 6, 5, 4}, {3, 2, 1, 0}, false);
-  const std::string good = MakePeFile(spec);
+  const PeFileSpec shape = Shape({7, 6, 5, 4}, {3, 2, 1, 0}, false);
+  const std::string good = MakePeFile(shape);
   const Layout l = LayoutOf(good);
-  const PeVersion want{spec.file_version, spec.product_version};
+  const PeVersion want{shape.file_version, shape.product_version};
   int read = 0;
   for (size_t at = 0; at < good.size(); ++at) {
     std::string bytes = good;

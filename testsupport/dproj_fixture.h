@@ -20,6 +20,6 @@ struct DprojSpec {
 };
 
 // The project file's bytes: UTF-8 with a byte-order mark and CR LF line ends.
-std::string DprojText(const DprojSpec& spec);
+std::string DprojText(const DprojSpec& shape);
 
 }  // namespace testsupport

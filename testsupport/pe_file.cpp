@@ -84,16 +84,16 @@ std::string DottedVersion(const std::array<uint16_t, 4>& v) {
 
 // VS_VERSIONINFO with its fixed record and the string and translation tables
 // a resource compiler writes after it.
-std::string VersionBlock(const PeFileSpec& spec) {
+std::string VersionBlock(const PeFileSpec& shape) {
   auto ms = [](const std::array<uint16_t, 4>& v) { return uint32_t{v[0]} << 16 | v[1]; };
   auto ls = [](const std::array<uint16_t, 4>& v) { return uint32_t{v[2]} << 16 | v[3]; };
   Writer fixed;
   fixed.U32(0xFEEF04BD);
   fixed.U32(0x00010000);  // structure version 1.0
-  fixed.U32(ms(spec.file_version));
-  fixed.U32(ls(spec.file_version));
-  fixed.U32(ms(spec.product_version));
-  fixed.U32(ls(spec.product_version));
+  fixed.U32(ms(shape.file_version));
+  fixed.U32(ls(shape.file_version));
+  fixed.U32(ms(shape.product_version));
+  fixed.U32(ls(shape.product_version));
   fixed.U32(0x3F);        // flags mask
   fixed.U32(0);           // flags
   fixed.U32(0x00040004);  // Windows NT, 32-bit Windows
@@ -104,8 +104,8 @@ std::string VersionBlock(const PeFileSpec& spec) {
   const std::string strings = VersionNode(
       "StringFileInfo", 1, 0, "",
       {VersionNode("040904E4", 1, 0, "",
-                   {VersionString("FileVersion", DottedVersion(spec.file_version)),
-                    VersionString("ProductVersion", DottedVersion(spec.product_version))})});
+                   {VersionString("FileVersion", DottedVersion(shape.file_version)),
+                    VersionString("ProductVersion", DottedVersion(shape.product_version))})});
   Writer translation;
   translation.U16(kLanguage);
   translation.U16(1252);
@@ -179,22 +179,22 @@ struct Image {
   std::string resources;
 };
 
-Image BuildImage(const PeFileSpec& spec) {
-  const bool wide = spec.pe32plus;
+Image BuildImage(const PeFileSpec& shape) {
+  const bool wide = shape.pe32plus;
   const uint16_t optional_size = wide ? 240 : 224;
   const uint16_t section_count = 2;
   const uint32_t headers_size = static_cast<uint32_t>(
       AlignUp(kDosHeaderSize + 4 + 20 + optional_size + 40 * section_count, kFileAlignment));
 
   const uint32_t code_rva = kSectionAlignment;
-  const uint64_t code_size = 1 + spec.padding;
+  const uint64_t code_size = 1 + shape.padding;
   const uint64_t code_raw = AlignUp(code_size, kFileAlignment);
   const uint32_t rsrc_rva = static_cast<uint32_t>(code_rva + AlignUp(code_size, kSectionAlignment));
 
   // Form data stands beside the version, as in real programs, so the reader
   // has to pick the right type.
   std::vector<Resource> resources{{10, "TPF0\x06TFORM1"}};
-  if (spec.with_version) resources.push_back({16, VersionBlock(spec)});
+  if (shape.with_version) resources.push_back({16, VersionBlock(shape)});
   Image image;
   image.code_raw = code_raw;
   image.resources = ResourceSection(resources, rsrc_rva);
@@ -277,8 +277,8 @@ Image BuildImage(const PeFileSpec& spec) {
 
 }  // namespace
 
-std::string MakePeFile(const PeFileSpec& spec) {
-  Image image = BuildImage(spec);
+std::string MakePeFile(const PeFileSpec& shape) {
+  Image image = BuildImage(shape);
   std::string bytes = std::move(image.headers);
   bytes += kReturn;
   bytes.resize(bytes.size() + image.code_raw - 1, '\0');
@@ -286,8 +286,8 @@ std::string MakePeFile(const PeFileSpec& spec) {
   return bytes;
 }
 
-std::string WritePeFile(const std::string& path, const PeFileSpec& spec) {
-  Image image = BuildImage(spec);
+std::string WritePeFile(const std::string& path, const PeFileSpec& shape) {
+  Image image = BuildImage(shape);
   // A UTF-8 name, whatever the system's code page.
   const std::filesystem::path file(
       std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));

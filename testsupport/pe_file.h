@@ -18,14 +18,14 @@ struct PeFileSpec {
 };
 
 // The image's bytes: headers, a ".text" section with a one-instruction entry
-// point and spec.padding zero bytes, and a ".rsrc" section whose resource
+// point and shape.padding zero bytes, and a ".rsrc" section whose resource
 // tree holds an RCDATA entry and, with a version, a VS_VERSIONINFO block
 // (type 16, name 1, language 0x0409) with its fixed record and string
 // tables. The resources come last in the file.
-std::string MakePeFile(const PeFileSpec& spec);
+std::string MakePeFile(const PeFileSpec& shape);
 
 // Writes the image to path, creating its folders, and answers path. The
 // padding is streamed, so big files cost little memory.
-std::string WritePeFile(const std::string& path, const PeFileSpec& spec);
+std::string WritePeFile(const std::string& path, const PeFileSpec& shape);
 
 }  // namespace testsupport

@@ -30,6 +30,6 @@ struct ProgramSpec {
 };
 
 // Creates parent/<code> with the program's tree and answers its path.
-std::string BuildProgram(const std::string& parent, const ProgramSpec& spec);
+std::string BuildProgram(const std::string& parent, const ProgramSpec& shape);
 
 }  // namespace testsupport

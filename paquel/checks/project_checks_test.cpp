@@ -344,11 +344,11 @@ TEST(TraducirNum, MessagesPerCode) {
 TEST(GetFileVersion, FromTheFixedRecordsFileVersion) {
   TempDir t;
   for (bool pe32plus : {false, true}) {
-    PeFileSpec spec;
-    spec.file_version = {24, 3, 1, 70};
-    spec.product_version = {99, 98, 97, 96};  // never used
-    spec.pe32plus = pe32plus;
-    const std::string file = WritePeFile(t.Path(pe32plus ? "a/CGNABCDE.sdml" : "MGNABCDE.exe"), spec);
+    PeFileSpec shape;
+    shape.file_version = {24, 3, 1, 70};
+    shape.product_version = {99, 98, 97, 96};  // never used
+    shape.pe32plus = pe32plus;
+    const std::string file = WritePeFile(t.Path(pe32plus ? "a/CGNABCDE.sdml" : "MGNABCDE.exe"), shape);
     SCOPED_TRACE(file);
     EXPECT_EQ(GetFileVersion(file), "24.3.1.70");
     EXPECT_EQ(GetProductVersion(file, "M"), 24);
@@ -359,9 +359,9 @@ TEST(GetFileVersion, FromTheFixedRecordsFileVersion) {
 
 TEST(GetFileVersion, NothingWithoutVersionInformation) {
   TempDir t;
-  PeFileSpec spec;
-  spec.with_version = false;
-  const std::string without = WritePeFile(t.Path("MGNABCDE.exe"), spec);
+  PeFileSpec shape;
+  shape.with_version = false;
+  const std::string without = WritePeFile(t.Path("MGNABCDE.exe"), shape);
   const std::string text = t.Write("texto.exe", "MZ no es un programa");
   for (const std::string& file : {without, text, t.Path("falta.exe")}) {
     EXPECT_EQ(GetFileVersion(file), "") << file;
@@ -570,11 +570,11 @@ TEST(ValidarVersionPrograma, EqualityAndYearWarnings) {
   TempDir t;
   for (const auto& c : cases) {
     const std::string exe = t.Path("MGNABCDE.exe");
-    PeFileSpec spec;
-    spec.with_version = c.server.has_value();
-    if (c.server) spec.file_version = *c.server;
-    spec.product_version = {99, 0, 0, 0};  // never used
-    WritePeFile(exe, spec);
+    PeFileSpec shape;
+    shape.with_version = c.server.has_value();
+    if (c.server) shape.file_version = *c.server;
+    shape.product_version = {99, 0, 0, 0};  // never used
+    WritePeFile(exe, shape);
     TPqStringList mensajes;
     ValidarVersionPrograma(exe, c.client, c.solo, mensajes, c.year);
     EXPECT_EQ(mensajes.Lines(), c.expected) << c.client << " " << c.year;
@@ -595,9 +595,9 @@ TEST(ValidarVersionPrograma, MissingServerProgramWarnsAndLinesCarryThePrefix) {
 
 TEST(CheckBuiltVersion, WarnsOnlyWhenBothVersionsAreKnownAndDiffer) {
   const auto proyecto = [](const std::string& file_version) {
-    DprojSpec spec;
-    spec.file_version = file_version;
-    return DprojText(spec);
+    DprojSpec shape;
+    shape.file_version = file_version;
+    return DprojText(shape);
   };
   const auto aviso = [](const std::string& compilada, const std::string& proyecto) {
     return std::vector<std::string>{"La version compilada de CGNABCDE.sdml (" + compilada +

@@ -55,9 +55,9 @@ TEST(ObtenerRutaRelease, Win64BeforeWin32AndNothingWithoutEither) {
 
 TEST(ObtenerVersionSdml, ReadsTheClientProgramWithoutCopies) {
   TempDir t;
-  testsupport::PeFileSpec spec;
-  spec.file_version = {24, 1, 2, 3};
-  testsupport::WritePeFile(t.Path("rel/CGNABCDE.sdml"), spec);
+  testsupport::PeFileSpec shape;
+  shape.file_version = {24, 1, 2, 3};
+  testsupport::WritePeFile(t.Path("rel/CGNABCDE.sdml"), shape);
   t.Write("rel/CGNABCDEcopia.dll", "someone else's file");
   EXPECT_EQ(ObtenerVersionSdml(t.Path("rel/CGNABCDE")), "24.1.2.3");
   EXPECT_EQ(ObtenerVersionSdml(t.Path("rel/CNADA")), "");

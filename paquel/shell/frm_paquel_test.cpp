@@ -190,11 +190,11 @@ class PaquelRuns : public PaquelWindow {
  protected:
   // A program with `warnings` warnings (0, 3 or 4) on this machine's year.
   std::string Program(int warnings) {
-    testsupport::ProgramSpec spec;
-    spec.service = warnings >= 3;
-    spec.inicializa_server = 8;  // "Se requiera recompilar el WCF"
-    if (warnings >= 3) spec.version[0] = static_cast<uint16_t>(platform::CurrentTwoDigitYear() - 1);
-    std::string p = testsupport::BuildProgram(root_.MakeDir("w" + std::to_string(warnings)), spec);
+    testsupport::ProgramSpec shape;
+    shape.service = warnings >= 3;
+    shape.inicializa_server = 8;  // "Se requiera recompilar el WCF"
+    if (warnings >= 3) shape.version[0] = static_cast<uint16_t>(platform::CurrentTwoDigitYear() - 1);
+    std::string p = testsupport::BuildProgram(root_.MakeDir("w" + std::to_string(warnings)), shape);
     if (warnings >= 3) {
       testsupport::PeFileSpec other;
       other.file_version = {1, 2, 3, 4};  // the client's version differs from the server's
@@ -299,9 +299,9 @@ TEST_F(PaquelRuns, AReportThatCannotBeOpenedIsNamed) {
 }
 
 TEST_F(PaquelRuns, ErrorsGoToTheApplicationsErrorBox) {
-  testsupport::ProgramSpec spec;
-  spec.server = false;
-  Ini(testsupport::BuildProgram(root_.MakeDir("e"), spec), "INCLUWCF=0\r\n");
+  testsupport::ProgramSpec shape;
+  shape.server = false;
+  Ini(testsupport::BuildProgram(root_.MakeDir("e"), shape), "INCLUWCF=0\r\n");
   auto w = Open();
   w->SpbGenerarClick();
   EXPECT_EQ(dialogs_.shown, std::vector<std::string>{"error|Organizador Archivos|No Existe El servidor"});

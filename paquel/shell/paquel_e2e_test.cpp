@@ -211,9 +211,9 @@ TEST_F(PaquelE2E, StructureErrorsReachTheReportAndTheExitStatus) {
   };
   for (const auto& c : cases) {
     TempDir fresh;
-    ProgramSpec spec;
-    c.change(spec);
-    std::string p = testsupport::BuildProgram(fresh.path(), spec);
+    ProgramSpec shape;
+    c.change(shape);
+    std::string p = testsupport::BuildProgram(fresh.path(), shape);
     Ini(p, std::string(kNoCompress) + (c.switches.empty() ? "INCLUWCF=0\r\n" : c.switches),
         c.extra);
     Outcome run = Paquel();
@@ -264,8 +264,8 @@ TEST_F(PaquelE2E, SourceAndProjectChecksRunBeforeTheAssembly) {
   };
   for (const auto& c : cases) {
     TempDir fresh;
-    ProgramSpec spec;
-    std::string p = testsupport::BuildProgram(root_.MakeDir(std::string("case ") + c.name), spec);
+    ProgramSpec shape;
+    std::string p = testsupport::BuildProgram(root_.MakeDir(std::string("case ") + c.name), shape);
     c.spoil(p);
     Ini(p, "COMPRIMIR=0\r\nINCLUWCF=0\r\nVERFCONN=1\r\n");
     Outcome run = Paquel();
@@ -277,8 +277,8 @@ TEST_F(PaquelE2E, SourceAndProjectChecksRunBeforeTheAssembly) {
 TEST_F(PaquelE2E, SourceMessagesNameFilesAsTheProgramFileListsThem) {
   // An entry with an empty path, and a unit and form whose letter case on
   // disk differs from the listing (forms are listed in lower case).
-  ProgramSpec spec;
-  std::string p = testsupport::BuildProgram(src_, spec);
+  ProgramSpec shape;
+  std::string p = testsupport::BuildProgram(src_, shape);
   const std::string rel = p.substr(root_.path().size() + 1) + "/CGNABCDE/";
   root_.Write(rel + "CGNABCDE.dpr",
               "program CGNABCDE;\r\n\r\nuses\r\n  Forms,\r\n  UVacio in '',\r\n"
@@ -300,9 +300,9 @@ TEST_F(PaquelE2E, SourceMessagesNameFilesAsTheProgramFileListsThem) {
 }
 
 TEST_F(PaquelE2E, VersionWarningsAfterTheAssembly) {
-  ProgramSpec spec;
-  spec.version = {static_cast<uint16_t>(platform::CurrentTwoDigitYear() - 1), 0, 1, 1};
-  std::string p = testsupport::BuildProgram(src_, spec);
+  ProgramSpec shape;
+  shape.version = {static_cast<uint16_t>(platform::CurrentTwoDigitYear() - 1), 0, 1, 1};
+  std::string p = testsupport::BuildProgram(src_, shape);
   // The client program of another version than the server.
   testsupport::PeFileSpec other;
   other.file_version = {9, 9, 9, 9};
@@ -327,8 +327,8 @@ TEST_F(PaquelE2E, VersionWarningsAfterTheAssembly) {
 TEST_F(PaquelE2E, HostileTreesTerminateAndWriteOnlyWhereTheyShould) {
   // Awkward names in the sources and the destination, a loop of links, and
   // the destination inside the source folder of a mass run.
-  testsupport::ProgramSpec spec;
-  std::string p = testsupport::BuildProgram(src_, spec);
+  testsupport::ProgramSpec shape;
+  std::string p = testsupport::BuildProgram(src_, shape);
   const std::string rel = p.substr(root_.path().size() + 1);
   root_.Write(rel + "/CGNABCDE/UGN con blancos y 'comillas' ñ.pas", "unit x;");
   root_.Write(rel + "/CGNABCDE/" + std::string("N\xF3mina.txt"), "cp1252 name");
@@ -342,7 +342,7 @@ TEST_F(PaquelE2E, HostileTreesTerminateAndWriteOnlyWhereTheyShould) {
   Outcome run = Paquel();
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(Report(), "MGNABCDE : Se organizaron los archivos con exito\r\n");
-  const std::string zip = src_ + "/Calidad/GGNABCDE_V" + std::to_string(spec.version[0]) + ".0.1.1.zip";
+  const std::string zip = src_ + "/Calidad/GGNABCDE_V" + std::to_string(shape.version[0]) + ".0.1.1.zip";
   Outcome test = Execute("/usr/bin/unzip", {"-t", "-qq", zip}, root_.path());
   EXPECT_EQ(test.status, 0) << test.output;
   EXPECT_NE(Python("import zipfile,sys\nprint(sorted(zipfile.ZipFile(sys.argv[1]).namelist()))\n", zip)
@@ -364,8 +364,8 @@ TEST_F(PaquelE2E, HostileTreesTerminateAndWriteOnlyWhereTheyShould) {
 
 TEST_F(PaquelE2E, MassFolderThatCannotBeListedFailsAndSaysWhy) {
   // Permissions stop only an ordinary user; the whole run is made as one.
-  ProgramSpec spec;
-  testsupport::BuildProgram(src_, spec);
+  ProgramSpec shape;
+  testsupport::BuildProgram(src_, shape);
   ::chmod(root_.path().c_str(), 0755);
   ::chmod(bin_.c_str(), 0777);
   ::chmod(src_.c_str(), 0);
@@ -397,8 +397,8 @@ TEST_F(PaquelE2E, WithoutItsSettingsFileItSaysWhatItUses) {
 
 TEST_F(PaquelE2E, HelpAndVersionNeverStartARun) {
   // A settings file that would package and then delete the archived files.
-  ProgramSpec spec;
-  std::string p = testsupport::BuildProgram(src_, spec);
+  ProgramSpec shape;
+  std::string p = testsupport::BuildProgram(src_, shape);
   Ini(p, "INCLUWCF=0\r\nVERFCONN=0\r\nDELDCOMP=1\r\n");
   const std::string ini = ReadAll(Bin("Paquel.ini"));
   for (const char* arg : {"-h", "--help", "/?", "--version"}) {
@@ -466,17 +466,17 @@ std::string VersionText() {
 // program against the schema, the archives with what verifies them, the
 // findings placed in their files for code review, the table of programs.
 TEST_F(PaquelE2E, ResultFilesForBuildJobs) {
-  ProgramSpec spec;
-  spec.code = "GNAAAAA";
-  testsupport::BuildProgram(src_, spec);
-  spec.code = "GNBBBBB";
-  testsupport::BuildProgram(src_, spec);
+  ProgramSpec shape;
+  shape.code = "GNAAAAA";
+  testsupport::BuildProgram(src_, shape);
+  shape.code = "GNBBBBB";
+  testsupport::BuildProgram(src_, shape);
   root_.Write("fuentes/GNBBBBB/CGNBBBBB/UGNBBBBB.pas", "unit UGNBBBBB;\r\n\r\nuses Forms, DBTables;\r\n\r\nend.\r\n");
   root_.Write("fuentes/GNBBBBB/MGNBBBBB/MGNBBBBBDmrImp.dfm",
               "object DmrImp: TDmrImp\r\n  object CdsA: SClientDataSet\r\n"
               "    object CdsANombre: TStringField\r\n      FieldKind = fkLookup\r\n    end\r\n  end\r\nend\r\n");
-  spec.code = "GNCCCCC";
-  testsupport::BuildProgram(src_, spec);
+  shape.code = "GNCCCCC";
+  testsupport::BuildProgram(src_, shape);
   root_.Write("fuentes/GNCCCCC/CGNCCCCC/UGNCCCCC.dfm",
               "inherited FrmGNCCCCC: TFrmGNCCCCC\r\n  object MNotas1: TMNotas\r\n    TituloForma = 'P'\r\n"
               "  end\r\n  OnCreate = nil\r\nend\r\n");

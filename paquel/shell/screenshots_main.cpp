@@ -42,9 +42,9 @@ int main(int argc, char** argv) {
   testsupport::TempDir root;
   std::string parent = root.MakeDir("Fuentes");
   for (const char* code : {"GNAAAAA", "GNBBBBB", "RHCCCCC", "ARDDDDD"}) {
-    testsupport::ProgramSpec spec;
-    spec.code = code;
-    testsupport::BuildProgram(parent, spec);
+    testsupport::ProgramSpec shape;
+    shape.code = code;
+    testsupport::BuildProgram(parent, shape);
   }
   // A large server program (data appended after its image, as installers
   // do), so that copying and archiving it takes a while.

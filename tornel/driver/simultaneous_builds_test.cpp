@@ -49,8 +49,8 @@ class SimultaneousBuilds : public ::testing::Test {
   }
 
   // A project whose build takes delay_ms and prints lines of its own.
-  void Project(const std::string& rel, const DprojSpec& spec, int delay_ms, const std::string& extra = "") {
-    const std::string path = root_.Write("tree/" + rel, DprojText(spec));
+  void Project(const std::string& rel, const DprojSpec& shape, int delay_ms, const std::string& extra = "") {
+    const std::string path = root_.Write("tree/" + rel, DprojText(shape));
     const std::string name = platform::FileBaseName(path);
     root_.Write("tree/" + rel + ".demora", std::to_string(delay_ms));
     std::string out;
@@ -58,11 +58,11 @@ class SimultaneousBuilds : public ::testing::Test {
     root_.Write("tree/" + rel + ".salida", out + extra);
   }
 
-  static DprojSpec Spec(const std::string& version, const std::string& dcu) {
-    DprojSpec spec;
-    spec.file_version = version;
-    spec.dcu_output = dcu;
-    return spec;
+  static DprojSpec Shape(const std::string& version, const std::string& dcu) {
+    DprojSpec shape;
+    shape.file_version = version;
+    shape.dcu_output = dcu;
+    return shape;
   }
 
   RunResult Run(int simultaneous, const std::string& copy,
@@ -138,21 +138,21 @@ TEST_F(SimultaneousBuilds, GiveWhatOneAtATimeGives) {
   // Two pairs whose clients share a unit folder; one failing client; a pair
   // refused for its versions; more pairs; two projects without a client,
   // one of them failing.
-  Project("GN/CGNAAA/CGNAAA.dproj", Spec("19.0.1.1", shared), 300);
-  Project("GN/MGNAAA/MGNAAA.dproj", Spec("19.0.1.1", own), 100);
-  Project("GN/CGNBBB/CGNBBB.dproj", Spec("19.0.1.1", shared), 300);
-  Project("GN/MGNBBB/MGNBBB.dproj", Spec("19.0.1.1", own), 100);
-  Project("GN/CGNCCC/CGNCCC.dproj", Spec("19.0.1.1", own), 200,
+  Project("GN/CGNAAA/CGNAAA.dproj", Shape("19.0.1.1", shared), 300);
+  Project("GN/MGNAAA/MGNAAA.dproj", Shape("19.0.1.1", own), 100);
+  Project("GN/CGNBBB/CGNBBB.dproj", Shape("19.0.1.1", shared), 300);
+  Project("GN/MGNBBB/MGNBBB.dproj", Shape("19.0.1.1", own), 100);
+  Project("GN/CGNCCC/CGNCCC.dproj", Shape("19.0.1.1", own), 200,
           "UGNCCC.pas(7): error E2003: Undeclared identifier: 'X'\r\nUGNCCC.pas(8): error E2003: otra\r\n");
-  Project("GN/MGNCCC/MGNCCC.dproj", Spec("19.0.1.1", own), 200);
-  Project("GN/CGNDDD/CGNDDD.dproj", Spec("19.0.3.7", own), 100);
-  Project("GN/MGNDDD/MGNDDD.dproj", Spec("19.0.4.7", own), 100);
+  Project("GN/MGNCCC/MGNCCC.dproj", Shape("19.0.1.1", own), 200);
+  Project("GN/CGNDDD/CGNDDD.dproj", Shape("19.0.3.7", own), 100);
+  Project("GN/MGNDDD/MGNDDD.dproj", Shape("19.0.4.7", own), 100);
   for (const char* code : {"EEE", "FFF", "GGG"}) {
-    Project(std::string("GN/CGN") + code + "/CGN" + code + ".dproj", Spec("19.0.1.1", own), 200);
-    Project(std::string("GN/MGN") + code + "/MGN" + code + ".dproj", Spec("19.0.1.1", own), 200);
+    Project(std::string("GN/CGN") + code + "/CGN" + code + ".dproj", Shape("19.0.1.1", own), 200);
+    Project(std::string("GN/MGN") + code + "/MGN" + code + ".dproj", Shape("19.0.1.1", own), 200);
   }
-  Project("RH/MRHHHH/MRHHHH.dproj", Spec("19.0.2.1", own), 200);
-  Project("RH/MRHIII/MRHIII.dproj", Spec("19.0.2.1", own), 200, "URHIII.pas(1): error F2613: falta\r\n");
+  Project("RH/MRHHHH/MRHHHH.dproj", Shape("19.0.2.1", own), 200);
+  Project("RH/MRHIII/MRHIII.dproj", Shape("19.0.2.1", own), 200, "URHIII.pas(1): error F2613: falta\r\n");
 
   const RunResult one = Run(1, "uno");
   const RunResult three = Run(3, "tres");
@@ -185,10 +185,10 @@ TEST_F(SimultaneousBuilds, ACancelledRunBuildsWholePairsOfTheWalksStart) {
   const std::string own = ".\\$(Platform)\\$(Config)";
   const std::vector<std::string> codes = {"AAA", "BBB", "CCC", "DDD", "EEE", "FFF", "GGG", "HHH"};
   for (const std::string& code : codes) {
-    Project("GN/CGN" + code + "/CGN" + code + ".dproj", Spec("19.0.1.1", own), 150);
-    Project("GN/MGN" + code + "/MGN" + code + ".dproj", Spec("19.0.1.1", own), 150);
+    Project("GN/CGN" + code + "/CGN" + code + ".dproj", Shape("19.0.1.1", own), 150);
+    Project("GN/MGN" + code + "/MGN" + code + ".dproj", Shape("19.0.1.1", own), 150);
   }
-  Project("RH/MRHZZZ/MRHZZZ.dproj", Spec("19.0.2.1", own), 10);
+  Project("RH/MRHZZZ/MRHZZZ.dproj", Shape("19.0.2.1", own), 10);
   // Cancel as the second pair's builds are reported.
   const RunResult run = Run(2, "cancelada", [](TornelCore& core, const std::string& line) {
     if (line.starts_with("compilación: GGNBBB")) core.SetCancelProc(true);

@@ -268,11 +268,11 @@ TEST_F(CoreTest, EachBuildIsJudgedOnItsOwnOutput) {
 
 TEST_F(CoreTest, APairIsBuiltAgainstItsOwnServerOnly) {
   auto core = MakeCore();
-  DprojSpec spec;
-  spec.file_version = "19.0.1.1";
-  root_.Write("src/CGNABC/CGNABC.dproj", DprojText(spec));
-  root_.Write("src/MGNABC1/MGNABC1.dproj", DprojText(spec));
-  root_.Write("src/MGNABC/MGNABC.dproj", DprojText(spec));
+  DprojSpec shape;
+  shape.file_version = "19.0.1.1";
+  root_.Write("src/CGNABC/CGNABC.dproj", DprojText(shape));
+  root_.Write("src/MGNABC1/MGNABC1.dproj", DprojText(shape));
+  root_.Write("src/MGNABC/MGNABC.dproj", DprojText(shape));
   core->run.gSlClieProy = {root_.Path("src/CGNABC/CGNABC.dproj")};
   core->run.gSlServProy = {root_.Path("src/MGNABC1/MGNABC1.dproj"), root_.Path("src/MGNABC/MGNABC.dproj")};
   core->run.gSmVerProduct = 19;
@@ -318,12 +318,12 @@ TEST_F(CoreTest, InteractiveRunReportsProgressAndItsSummary) {
 }
 
 TEST_F(CoreTest, ReadOnlyProjectsAreMadeWritableAndRewritten) {
-  DprojSpec spec;
-  spec.file_version = "18.0.5.3";
-  WritePair("GNAAA", spec, spec);
+  DprojSpec shape;
+  shape.file_version = "18.0.5.3";
+  WritePair("GNAAA", shape, shape);
   std::string client = root_.Path("src/GN/CGNAAA/CGNAAA.dproj");
   std::string unit = root_.Write("src/GN/CGNAAA/sub/UGNAAA.pas", "unit UGNAAA;");
-  std::string single = root_.Write("src/GN/MGNZZZ/MGNZZZ.dproj", DprojText(spec));
+  std::string single = root_.Write("src/GN/MGNZZZ/MGNZZZ.dproj", DprojText(shape));
   for (const std::string& f : {client, unit, single}) ASSERT_EQ(::chmod(f.c_str(), 0444), 0);
   auto core = MakeCore();
   core->EdtRutFuen = root_.Path("src");
@@ -358,11 +358,11 @@ TEST_F(CoreTest, InteractiveRunChecksAndErrorSummary) {
 }
 
 TEST_F(CoreTest, CancelEndsTheStageAfterTheCurrentProjectAndSkipsTheRest) {
-  DprojSpec spec;
-  spec.file_version = "19.0.1.1";
-  WritePair("GNAAA", spec, spec);
-  WritePair("GNBBB", spec, spec);
-  root_.Write("src/GN/MGNZZZ/MGNZZZ.dproj", DprojText(spec));
+  DprojSpec shape;
+  shape.file_version = "19.0.1.1";
+  WritePair("GNAAA", shape, shape);
+  WritePair("GNBBB", shape, shape);
+  root_.Write("src/GN/MGNZZZ/MGNZZZ.dproj", DprojText(shape));
   auto core = MakeCore();
   core->EdtRutFuen = root_.Path("src");
   core->SpnEdtVerProd = 19;
@@ -377,9 +377,9 @@ TEST_F(CoreTest, CancelEndsTheStageAfterTheCurrentProjectAndSkipsTheRest) {
 }
 
 TEST_F(CoreTest, ASecondRunIsRefusedWhileOneIsInProgress) {
-  DprojSpec spec;
-  spec.file_version = "19.0.1.1";
-  WritePair("GNAAA", spec, spec);
+  DprojSpec shape;
+  shape.file_version = "19.0.1.1";
+  WritePair("GNAAA", shape, shape);
   root_.Write("src/GN/CGNAAA/CGNAAA.dproj.salida", "x\n");
   auto core = MakeCore();
   core->EdtRutFuen = root_.Path("src");

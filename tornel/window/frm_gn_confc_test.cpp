@@ -59,11 +59,11 @@ class WindowTest : public ::testing::Test {
     return w;
   }
   void WritePair(const std::string& code, const std::string& version = "19.0.1.1") {
-    DprojSpec spec;
-    spec.file_version = version;
-    spec.description = "Programa " + code;
-    root_.Write("src/GN/C" + code + "/C" + code + ".dproj", DprojText(spec));
-    root_.Write("src/GN/M" + code + "/M" + code + ".dproj", DprojText(spec));
+    DprojSpec shape;
+    shape.file_version = version;
+    shape.description = "Programa " + code;
+    root_.Write("src/GN/C" + code + "/C" + code + ".dproj", DprojText(shape));
+    root_.Write("src/GN/M" + code + "/M" + code + ".dproj", DprojText(shape));
   }
   // A build script that takes a while, so that a test can act during a run.
   void SlowBuilds() {

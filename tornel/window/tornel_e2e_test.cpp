@@ -47,8 +47,8 @@ class TornelE2E : public ::testing::Test {
     return testsupport::RunProgram(Bin(kTornel), args, cwd.empty() ? root_.path() : cwd);
   }
 
-  std::string Dproj(const std::string& rel, const DprojSpec& spec) {
-    return root_.Write(rel, DprojText(spec));
+  std::string Dproj(const std::string& rel, const DprojSpec& shape) {
+    return root_.Write(rel, DprojText(shape));
   }
   std::string File(const std::string& rel) { return ReadAll(root_.Path(rel)); }
   std::string Bin(const std::string& name) const { return platform::JoinPath(bin_, name); }
@@ -73,11 +73,11 @@ class TornelE2E : public ::testing::Test {
 };
 
 DprojSpec Version(const std::string& file_version, const std::string& packages = "SMORVELOPR") {
-  DprojSpec spec;
-  spec.file_version = file_version;
-  spec.major = file_version.substr(0, file_version.find('.'));
-  spec.packages = packages;
-  return spec;
+  DprojSpec shape;
+  shape.file_version = file_version;
+  shape.major = file_version.substr(0, file_version.find('.'));
+  shape.packages = packages;
+  return shape;
 }
 
 TEST_F(TornelE2E, FullRunWritesVersionsBuildsReportsAndHandsOver) {
