@@ -188,12 +188,9 @@ void PaquelCore::ProcessProgram(const std::string& carpeta, ProgramCheck checked
     report.messages = KindsOfLines(mensajes, error_line, success_line);
     report.seconds =
         checked.seconds + std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (!error_text.empty() && error_line < 0) {
-      // Interactive single mode shows the error alone, outside the lines.
+    // Interactive single mode shows the error alone, outside the lines.
+    if (!error_text.empty() && error_line < 0)
       report.messages.push_back({error_text, ProgramReport::Kind::kError, error_finding});
-    } else if (error_line >= 0 && error_finding) {
-      report.messages[static_cast<size_t>(error_line)].finding = error_finding;
-    }
     result.reports.push_back(std::move(report));
   };
   ++result.programs;
@@ -228,7 +225,7 @@ void PaquelCore::ProcessProgram(const std::string& carpeta, ProgramCheck checked
     }
     // Mass mode keeps the error in the program's lines; unattended single
     // mode does too, so that the report shows why the program failed.
-    error_line = mensajes.Add(e.what());
+    error_line = error_finding ? mensajes.Add(e.what(), *error_finding) : mensajes.Add(e.what());
   }
   recoger();
 }
