@@ -103,11 +103,24 @@ void FindingFields(app::JsonWriter& w, const ProgramReport& p, const std::option
 
 }  // namespace
 
-std::string FindingPath(const std::string& folder, const std::string& file) {
+namespace {
+
+// A finding's file as FindingPath gives it, and whether it lies inside the
+// program folder.
+struct FilePlace {
+  std::string path;
+  bool inside = false;
+};
+
+FilePlace PlaceOf(const std::string& folder, const std::string& file) {
   const std::string full = platform::ExpandFileName(file);
   const std::optional<size_t> inside = InsideFrom(platform::ExpandFileName(folder), full);
-  return inside ? Slashes(full.substr(*inside)) : full;
+  return inside ? FilePlace{Slashes(full.substr(*inside)), true} : FilePlace{full, false};
 }
+
+}  // namespace
+
+std::string FindingPath(const std::string& folder, const std::string& file) { return PlaceOf(folder, file).path; }
 
 std::string PaquelJson(const RunInfo& info, const PaquelCore::RunResult& run) {
   app::JsonWriter w;
@@ -240,17 +253,15 @@ std::string PaquelSarif(const RunInfo& info, const PaquelCore::RunResult& run) {
       w.Key("level").String(m.kind == Kind::kError ? "error" : "warning");
       w.Key("message").BeginObject().Key("text").String(text).EndObject();
       if (!f.file.empty()) {
-        const std::string full = platform::ExpandFileName(f.file);
-        const std::optional<size_t> inside =
-            InsideFrom(platform::ExpandFileName(p.folder), full);
+        const FilePlace place = PlaceOf(p.folder, f.file);
         w.Key("locations").BeginArray().BeginObject();
         w.Key("physicalLocation").BeginObject();
         w.Key("artifactLocation").BeginObject();
-        if (inside) {
-          w.Key("uri").String(UriPath(full.substr(*inside)));
+        if (place.inside) {
+          w.Key("uri").String(UriPath(place.path));
           w.Key("uriBaseId").String(bases[i]);
         } else {
-          w.Key("uri").String(FileUri(full));
+          w.Key("uri").String(FileUri(place.path));
         }
         w.EndObject();
         if (f.line > 0) w.Key("region").BeginObject().Key("startLine").Number(f.line).EndObject();
