@@ -307,6 +307,24 @@ TEST_F(PaquelRuns, ErrorsGoToTheApplicationsErrorBox) {
   EXPECT_EQ(dialogs_.shown, std::vector<std::string>{"error|Organizador Archivos|No Existe El servidor"});
 }
 
+// A run from the window also leaves the result files: the program's error
+// that the box showed is there, as an error, though Paquel.txt is not.
+TEST_F(PaquelRuns, TheResultFilesOfAWindowRun) {
+  testsupport::ProgramSpec shape;
+  shape.server = false;
+  Ini(testsupport::BuildProgram(root_.MakeDir("e"), shape), "INCLUWCF=0\r\n");
+  auto w = Open();
+  w->SpbGenerarClick();
+  const std::string json = ReadAll(bin_ + "/Paquel.json");
+  EXPECT_NE(json.find("\"mode\": \"window\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"exit_status\": null"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"text\": \"No Existe El servidor\",\n          \"kind\": \"error\""), std::string::npos)
+      << json;
+  EXPECT_NE(ReadAll(bin_ + "/Paquel.junit.xml").find("<failure message=\"No Existe El servidor\""),
+            std::string::npos);
+  EXPECT_NE(ReadAll(bin_ + "/Paquel.sarif").find("\"version\": \"2.1.0\""), std::string::npos);
+}
+
 TEST_F(PaquelRuns, MassRunOpensItsReportAndCtrlTabStartsIt) {
   std::string parent = root_.MakeDir("masivo");
   testsupport::BuildProgram(parent, testsupport::ProgramSpec{});
