@@ -66,7 +66,16 @@ std::string_view TrimView(std::string_view s) {
 // Where the word stands at either end the answer is a piece of s; otherwise
 // it is made in store.
 std::string_view RemoveFirst(std::string_view s, std::string_view palabra, std::string& store) {
-  const size_t pos = platform::FindText(s, palabra);
+  // A name is a few dozen characters: a plain loop finds the word sooner
+  // than the search made for long texts.
+  size_t pos = npos;
+  const char primera = static_cast<char>(palabra[0] | 0x20);  // palabra: letters
+  for (size_t i = 0; i + palabra.size() <= s.size(); ++i) {
+    if (static_cast<char>(s[i] | 0x20) == primera && platform::SameText(s.substr(i, palabra.size()), palabra)) {
+      pos = i;
+      break;
+    }
+  }
   if (pos == npos) return s;
   if (pos == 0) return s.substr(palabra.size());
   if (pos + palabra.size() == s.size()) return s.substr(0, pos);
@@ -78,24 +87,37 @@ std::string_view RemoveFirst(std::string_view s, std::string_view palabra, std::
 }
 
 // Name and type of the object a header line opens ("object DmCon:
-// SDCOMConnection", "inherited FrmX: TFrmX", collection items). Forms have
-// as many headers as objects: no allocation unless a word stands inside the
-// line.
-void ReadObjectHeader(std::string_view linea, std::string& objeto, std::string& tipo) {
-  std::string store_a, store_b;
-  std::string_view s = TrimView(RemoveFirst(TrimView(linea), "OBJECT", store_a));
-  s = TrimView(RemoveFirst(s, "INHERITED", store_b));
-  s = TrimView(RemoveFirst(s, "ITEM", store_a));
-  size_t dos_puntos = s.find(':');
-  objeto.assign(dos_puntos == npos ? std::string_view() : TrimView(s.substr(0, dos_puntos)));
-  dos_puntos = linea.find(':');
-  tipo.assign(TrimView(dos_puntos == npos ? linea : linea.substr(dos_puntos + 1)));
+// SDCOMConnection", "inherited FrmX: TFrmX", collection items): the type is
+// what follows the line's first ':', the name what precedes it once the
+// first OBJECT, INHERITED and ITEM are taken out of the line in that order.
+// None of these words holds a ':', so only the part before the colon needs
+// looking at. Both answers are pieces of the line, or of store where a word
+// stood inside the name; forms have as many headers as objects.
+void ReadObjectHeader(std::string_view linea, std::string_view& objeto, std::string_view& tipo,
+                      std::string& store) {
+  const size_t dos_puntos = linea.find(':');
+  if (dos_puntos == npos) {
+    objeto = {};
+    tipo = TrimView(linea);
+    return;
+  }
+  tipo = TrimView(linea.substr(dos_puntos + 1));
+  std::string otro;
+  std::string_view s = TrimView(RemoveFirst(TrimView(linea.substr(0, dos_puntos)), "OBJECT", store));
+  s = TrimView(RemoveFirst(s, "INHERITED", otro));
+  s = TrimView(RemoveFirst(s, "ITEM", store));
+  if (!otro.empty() && s.data() >= otro.data() && s.data() < otro.data() + otro.size()) {
+    store.assign(s);  // the name must outlive otro
+    s = store;
+  }
+  objeto = s;
 }
 
 // Only these kinds of object can hold what the form rules look for.
 bool IsCheckedType(std::string_view tipo) {
-  for (std::string_view revisado : {"SQUERY", "TSTRINGFIELD", "SDCOMCONNECTION", "SDATABASE",
-                                    "TMNOTAS", "TFRXREPORT", "SCLIENTDATASET", "TCLIENTDATASET"})
+  using namespace std::string_view_literals;
+  for (std::string_view revisado : {"SQUERY"sv, "TSTRINGFIELD"sv, "SDCOMCONNECTION"sv, "SDATABASE"sv,
+                                    "TMNOTAS"sv, "TFRXREPORT"sv, "SCLIENTDATASET"sv, "TCLIENTDATASET"sv})
     if (platform::SameText(tipo, revisado)) return true;
   return platform::FindText(tipo, "TFRM") != npos;
 }
@@ -330,7 +352,9 @@ struct SourceValidator::FormScan {
   SourceCheckState& estado;
   int& result;
   size_t& result_at;
-  std::string objeto, tipo, ultimo_reporte;  // as in the file (see src.Utf8)
+  // The object whose lines are read: pieces of the text, or of nombre_hecho.
+  std::string_view objeto, tipo;
+  std::string nombre_hecho, ultimo_reporte;  // as in the file (see src.Utf8)
   bool revisado = false;
 };
 
@@ -386,12 +410,12 @@ bool SourceValidator::CheckFormLine(std::string_view linea, bool cabecera, FormS
   };
   // Property lines follow their object's header, so they are judged with it.
   if (cabecera || tiene(kObject) || tiene(kInherit)) {
-    ReadObjectHeader(linea, scan.objeto, scan.tipo);
+    ReadObjectHeader(linea, scan.objeto, scan.tipo, scan.nombre_hecho);
     scan.revisado = IsCheckedType(scan.tipo);
   }
   if (!scan.revisado) return false;
-  const std::string& objeto = scan.objeto;
-  const std::string& tipo = scan.tipo;
+  const std::string_view objeto = scan.objeto;
+  const std::string_view tipo = scan.tipo;
   const bool utf8 = scan.src.utf8;
 
   if (tiene(kConnected)) {

@@ -39,28 +39,43 @@ bool HasAvx2() {
 
 // The scan of WordFinder::Next thirty-two bytes at a time; candidate(p)
 // says whether position p holds a word. Answers where it stopped: at a word,
-// or where fewer than thirty-two bytes are left.
+// or where fewer than thirty-two bytes are left. A byte, its case bit set,
+// is an anchoring letter when the bit of its high half in high[] is also
+// set in low[] at its low half: two table look-ups, however many letters
+// (see WordFinder::low_nibbles_).
 template <class Candidate>
 __attribute__((target("avx2"))) size_t ScanWide(const uint8_t* s, size_t at, size_t n,
-                                                 const std::vector<uint8_t>& letters,
+                                                 const std::array<uint8_t, 16>& low,
+                                                 const std::array<uint8_t, 16>& high,
                                                  const std::vector<uint8_t>& others,
                                                  const Candidate& candidate) {
-  __m256i l[16], o[16];
-  const size_t nl = letters.size(), no = others.size();
-  for (size_t i = 0; i < nl; ++i) l[i] = _mm256_set1_epi8(static_cast<char>(letters[i]));
-  for (size_t i = 0; i < no; ++i) o[i] = _mm256_set1_epi8(static_cast<char>(others[i]));
-  const __m256i case_bit = _mm256_set1_epi8(0x20);
+  const __m256i low_table = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low.data())));
+  const __m256i high_table = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(high.data())));
+  const __m256i nibble = _mm256_set1_epi8(0x0F), case_bit = _mm256_set1_epi8(0x20);
+  const __m256i zero = _mm256_setzero_si256();
   for (; at + 32 <= n; at += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at));
     const __m256i lower = _mm256_or_si256(v, case_bit);
-    __m256i hits = _mm256_setzero_si256();
-    for (size_t i = 0; i < nl; ++i) hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(lower, l[i]));
-    for (size_t i = 0; i < no; ++i) hits = _mm256_or_si256(hits, _mm256_cmpeq_epi8(v, o[i]));
-    for (auto bits = static_cast<uint32_t>(_mm256_movemask_epi8(hits)); bits != 0; bits &= bits - 1) {
+    const __m256i lows = _mm256_shuffle_epi8(low_table, _mm256_and_si256(lower, nibble));
+    const __m256i highs =
+        _mm256_shuffle_epi8(high_table, _mm256_and_si256(_mm256_srli_epi16(lower, 4), nibble));
+    // Non-zero where both halves agree: a letter. (Bytes are 0 or not.)
+    __m256i misses = _mm256_cmpeq_epi8(_mm256_and_si256(lows, highs), zero);
+    for (const uint8_t o : others)
+      misses = _mm256_andnot_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(o))), misses);
+    auto bits = ~static_cast<uint32_t>(_mm256_movemask_epi8(misses));
+    if (bits == 0) continue;
+    // The candidate is judged by code built without these instructions,
+    // which runs slowly on many processors while the wide registers' upper
+    // halves are in use: they are cleared before it runs (the compiler does
+    // not always do so around the call), and the loop's constants reloaded.
+    _mm256_zeroupper();
+    for (; bits != 0; bits &= bits - 1) {
       const size_t p = at + static_cast<size_t>(std::countr_zero(bits));
       if (candidate(p)) return p;
     }
   }
+  _mm256_zeroupper();
   return at;
 }
 #endif
@@ -97,6 +112,11 @@ WordFinder::WordFinder(std::vector<std::string> words, std::string_view rarest_f
     if (anchors_[c].size() > 1) continue;
     if (IsLetter(c)) {
       letters_.push_back(c);
+      // One bit per high half of the letters' bytes (the lower-case ones
+      // have only two), set at each letter's low half.
+      const uint8_t bit = static_cast<uint8_t>(1u << ((c >> 4) & 7));
+      high_nibbles_[c >> 4] = bit;
+      low_nibbles_[c & 0x0F] |= bit;
       is_anchor_[c] = is_anchor_[c & ~0x20] = true;
     } else {
       others_.push_back(c);
@@ -142,25 +162,24 @@ WordFinder::Hit WordFinder::Next(std::string_view text, size_t from) const {
   // every anchoring letter; other anchoring bytes as they are. A short text
   // (a line) is read faster byte by byte than the registers are set up.
   constexpr size_t kLong = 64;
+  // Thirty-two bytes at a time only past this many: the wide registers cost
+  // many processors a pause whenever they come back into use, which a form
+  // read from header to header (a few hundred bytes) would pay at every one.
+  constexpr size_t kNarrow = 1024;
   const bool vectored = letters_.size() <= kMaxVectored && others_.size() <= kMaxVectored;
-#ifdef PAQUEL_WORD_FINDER_AVX2
-  if (at < n && n - at >= kLong && vectored && HasAvx2()) {
-    Hit found;
-    at = ScanWide(s, at, n, letters_, others_, [&](size_t p) {
-      if (!PairAt(s, p, n)) return false;
-      found = Try(text, p, from);
-      return found.pos != npos;
-    });
-    if (found.pos != npos) return found;
-  }
-#endif
   if (at < n && n - at >= kLong && vectored) {
+#ifdef PAQUEL_WORD_FINDER_AVX2
+    const bool wide = HasAvx2();
+#else
+    const bool wide = false;
+#endif
+    const size_t narrow_end = wide && n - at > kNarrow ? at + kNarrow : n;
     __m128i letters[kMaxVectored], others[kMaxVectored];
     const size_t nl = letters_.size(), no = others_.size();
     for (size_t i = 0; i < nl; ++i) letters[i] = _mm_set1_epi8(static_cast<char>(letters_[i]));
     for (size_t i = 0; i < no; ++i) others[i] = _mm_set1_epi8(static_cast<char>(others_[i]));
     const __m128i case_bit = _mm_set1_epi8(0x20);
-    for (; at + 16 <= n; at += 16) {
+    for (; at + 16 <= narrow_end; at += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
       const __m128i lower = _mm_or_si128(v, case_bit);
       __m128i hits = _mm_setzero_si128();
@@ -172,6 +191,17 @@ WordFinder::Hit WordFinder::Next(std::string_view text, size_t from) const {
         if (Hit h = Try(text, p, from); h.pos != npos) return h;
       }
     }
+#ifdef PAQUEL_WORD_FINDER_AVX2
+    if (wide && n - at >= kLong) {
+      Hit found;
+      at = ScanWide(s, at, n, low_nibbles_, high_nibbles_, others_, [&](size_t p) {
+        if (!PairAt(s, p, n)) return false;
+        found = Try(text, p, from);
+        return found.pos != npos;
+      });
+      if (found.pos != npos) return found;
+    }
+#endif
   }
 #endif
   for (; at < n; ++at) {

@@ -70,6 +70,9 @@ class WordFinder {
   // The distinct anchoring bytes: letters compared with their case
   // removed, anything else as it is.
   std::vector<uint8_t> letters_, others_;
+  // The anchoring letters as two tables of sixteen, by the high and the low
+  // half of their (lower-case) bytes: for the scan that looks both up.
+  std::array<uint8_t, 16> low_nibbles_{}, high_nibbles_{};
   std::array<bool, 256> is_anchor_{};  // by raw byte value
   // The anchoring bytes with the byte after them in some word, by
   // (lower-cased) pair of bytes.

@@ -83,7 +83,7 @@ class RandomText {
     std::string text;
     const size_t pieces = Next() % 40;
     for (size_t p = 0; p < pieces; ++p) {
-      switch (Next() % 7) {
+      switch (Next() % 8) {
         case 0: {
           std::string w = words_[Next() % words_.size()];
           for (char& c : w)
@@ -104,6 +104,9 @@ class RandomText {
           break;
         case 4:
           text += "\xE9\xF1\xC1 Per\xEDodo";
+          break;
+        case 5:  // a form's binary data: the scan changes its stride after a kilobyte
+          for (size_t i = Next() % 100; i > 0; --i) text += "  0A1B2C3D4E5F67890A1B2C3D4E5F6789\r\n";
           break;
         default:
           for (size_t i = Next() % 20; i > 0; --i) text += "jhvwkuqJHVWKUQ @`=( "[Next() % 20];
