@@ -96,9 +96,12 @@ std::string HexDigest(const std::array<uint8_t, 32>& digest) {
 std::string FileSha256(const std::string& path, const std::function<void()>& pump) {
   const std::unique_ptr<InputFile> in = InputFile::OpenOrThrow(path);
   Sha256 sha;
-  std::string piece(1 << 20, '\0');
-  while (const size_t got = in->Read(piece.data(), piece.size())) {
-    sha.Update(piece.data(), got);
+  // Not cleared first: the reads fill what is used, and most files hashed
+  // are far smaller than a piece.
+  constexpr size_t kPiece = size_t{1} << 20;
+  const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
+  while (const size_t got = in->Read(piece.get(), kPiece)) {
+    sha.Update(piece.get(), got);
     if (pump) pump();
   }
   return HexDigest(sha.Finish());
