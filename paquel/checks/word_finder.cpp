@@ -5,12 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
-#include <emmintrin.h>
-#define PAQUEL_WORD_FINDER_SSE2 1
-#endif
 // Where the compiler can build code for a processor feature and ask at run
-// time whether the processor has it: thirty-two bytes at a time.
+// time whether the processor has it: sixteen and thirty-two bytes at a time.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
 #define PAQUEL_WORD_FINDER_AVX2 1
@@ -29,38 +25,86 @@ size_t Rank(std::string_view rarest_first, uint8_t c) {
 }
 
 #ifdef PAQUEL_WORD_FINDER_AVX2
-bool HasAvx2() {
-  static const bool has = [] {
+// What the processor can do beyond the instructions every x86-64 one has.
+struct Features {
+  bool ssse3 = false;  // byte shuffles on sixteen bytes
+  bool avx2 = false;   // on thirty-two
+};
+
+const Features& Processor() {
+  static const Features has = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    Features f;
+    f.ssse3 = __builtin_cpu_supports("ssse3") != 0;
+    f.avx2 = __builtin_cpu_supports("avx2") != 0;
+    return f;
   }();
   return has;
 }
 
-// The scan of WordFinder::Next thirty-two bytes at a time; candidate(p)
-// says whether position p holds a word. Answers where it stopped: at a word,
-// or where fewer than thirty-two bytes are left. A byte, its case bit set,
-// is an anchoring letter when the bit of its high half in high[] is also
-// set in low[] at its low half: two table look-ups, however many letters
-// (see WordFinder::low_nibbles_).
+// A table of sixteen bytes, and the look-up of each byte of v in a pair of
+// them: low by its low half, high by its high half (case bit set), ANDed.
+__attribute__((target("ssse3"))) inline __m128i Table16(const std::array<uint8_t, 16>& a) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data()));
+}
+__attribute__((target("ssse3"))) inline __m128i LookUp16(__m128i v, __m128i low, __m128i high) {
+  const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20)), nibble = _mm_set1_epi8(0x0F);
+  return _mm_and_si128(_mm_shuffle_epi8(low, _mm_and_si128(lower, nibble)),
+                       _mm_shuffle_epi8(high, _mm_and_si128(_mm_srli_epi16(lower, 4), nibble)));
+}
+__attribute__((target("avx2"))) inline __m256i Table32(const std::array<uint8_t, 16>& a) {
+  return _mm256_broadcastsi128_si256(Table16(a));
+}
+__attribute__((target("avx2"))) inline __m256i LookUp32(__m256i v, __m256i low, __m256i high) {
+  const __m256i lower = _mm256_or_si256(v, _mm256_set1_epi8(0x20)), nibble = _mm256_set1_epi8(0x0F);
+  return _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(lower, nibble)),
+                          _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(lower, 4), nibble)));
+}
+
+// The scans of WordFinder::Next sixteen and thirty-two bytes at a time,
+// from at up to where fewer than that and one are left (or to end);
+// candidate(p) says whether position p holds a word. They answer where they
+// stopped: at a word, or at the end of what they could look at. A position
+// is a candidate when its byte may anchor a word and the byte after it may
+// follow that anchor (see WordFinder::PairTables), each told by two table
+// look-ups, one per half byte, with the case bit set.
 template <class Candidate>
-__attribute__((target("avx2"))) size_t ScanWide(const uint8_t* s, size_t at, size_t n,
-                                                 const std::array<uint8_t, 16>& low,
-                                                 const std::array<uint8_t, 16>& high,
+__attribute__((target("ssse3"))) size_t ScanNarrow(const uint8_t* s, size_t at, size_t end,
+                                                   const WordFinder::PairTables& t,
+                                                   const std::vector<uint8_t>& others,
+                                                   const Candidate& candidate) {
+  const __m128i first_low = Table16(t.first_low), first_high = Table16(t.first_high);
+  const __m128i second_low = Table16(t.second_low), second_high = Table16(t.second_high);
+  for (; at + 17 <= end; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + 1));
+    __m128i misses = _mm_cmpeq_epi8(
+        _mm_and_si128(LookUp16(v, first_low, first_high), LookUp16(next, second_low, second_high)),
+        _mm_setzero_si128());
+    for (const uint8_t o : others)
+      misses = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(o))), misses);
+    for (auto bits = ~static_cast<unsigned>(_mm_movemask_epi8(misses)) & 0xFFFFu; bits != 0;
+         bits &= bits - 1) {
+      const size_t p = at + static_cast<size_t>(std::countr_zero(bits));
+      if (candidate(p)) return p;
+    }
+  }
+  return at;
+}
+
+template <class Candidate>
+__attribute__((target("avx2"))) size_t ScanWide(const uint8_t* s, size_t at, size_t end,
+                                                 const WordFinder::PairTables& t,
                                                  const std::vector<uint8_t>& others,
                                                  const Candidate& candidate) {
-  const __m256i low_table = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low.data())));
-  const __m256i high_table = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(high.data())));
-  const __m256i nibble = _mm256_set1_epi8(0x0F), case_bit = _mm256_set1_epi8(0x20);
-  const __m256i zero = _mm256_setzero_si256();
-  for (; at + 32 <= n; at += 32) {
+  const __m256i first_low = Table32(t.first_low), first_high = Table32(t.first_high);
+  const __m256i second_low = Table32(t.second_low), second_high = Table32(t.second_high);
+  for (; at + 33 <= end; at += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at));
-    const __m256i lower = _mm256_or_si256(v, case_bit);
-    const __m256i lows = _mm256_shuffle_epi8(low_table, _mm256_and_si256(lower, nibble));
-    const __m256i highs =
-        _mm256_shuffle_epi8(high_table, _mm256_and_si256(_mm256_srli_epi16(lower, 4), nibble));
-    // Non-zero where both halves agree: a letter. (Bytes are 0 or not.)
-    __m256i misses = _mm256_cmpeq_epi8(_mm256_and_si256(lows, highs), zero);
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at + 1));
+    __m256i misses = _mm256_cmpeq_epi8(
+        _mm256_and_si256(LookUp32(v, first_low, first_high), LookUp32(next, second_low, second_high)),
+        _mm256_setzero_si256());
     for (const uint8_t o : others)
       misses = _mm256_andnot_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(o))), misses);
     auto bits = ~static_cast<uint32_t>(_mm256_movemask_epi8(misses));
@@ -106,17 +150,26 @@ WordFinder::WordFinder(std::vector<std::string> words, std::string_view rarest_f
     head_masks_.push_back(mask);
     case_bits_.push_back(case_bits);
     const auto c = static_cast<uint8_t>(word[best]);
-    const unsigned pair = c << 8 | static_cast<uint8_t>(word[best + 1]);
+    const auto after = static_cast<uint8_t>(word[best + 1]);
+    const unsigned pair = c << 8 | after;
     pairs_[pair / 64] |= uint64_t{1} << (pair % 64);
     anchors_[c].push_back({static_cast<uint8_t>(w), static_cast<uint8_t>(best)});
+    if (IsLetter(c)) {
+      // A bit per anchoring letter (the eighth and later share theirs), set
+      // at both halves of the letter's byte, and of each byte that may
+      // follow it with its case bit set (a letter in either case; the
+      // others, and a few control bytes with them, as they are).
+      const size_t k = std::find(letters_.begin(), letters_.end(), c) - letters_.begin();
+      const auto bit = static_cast<uint8_t>(1u << (k % 8));
+      pair_tables_.first_low[c & 0x0F] |= bit;
+      pair_tables_.first_high[c >> 4] |= bit;
+      const auto follower = static_cast<uint8_t>(after | 0x20);
+      pair_tables_.second_low[follower & 0x0F] |= bit;
+      pair_tables_.second_high[follower >> 4] |= bit;
+    }
     if (anchors_[c].size() > 1) continue;
     if (IsLetter(c)) {
       letters_.push_back(c);
-      // One bit per high half of the letters' bytes (the lower-case ones
-      // have only two), set at each letter's low half.
-      const uint8_t bit = static_cast<uint8_t>(1u << ((c >> 4) & 7));
-      high_nibbles_[c >> 4] = bit;
-      low_nibbles_[c & 0x0F] |= bit;
       is_anchor_[c] = is_anchor_[c & ~0x20] = true;
     } else {
       others_.push_back(c);
@@ -157,51 +210,30 @@ WordFinder::Hit WordFinder::Next(std::string_view text, size_t from) const {
   const auto* s = reinterpret_cast<const uint8_t*>(text.data());
   const size_t n = text.size();
   size_t at = from;
-#ifdef PAQUEL_WORD_FINDER_SSE2
-  // Sixteen bytes at a time: letters with their case bit set, compared with
-  // every anchoring letter; other anchoring bytes as they are. A short text
+#ifdef PAQUEL_WORD_FINDER_AVX2
+  // Sixteen or thirty-two bytes at a time where the processor can shuffle
+  // bytes (all but the oldest; those read byte by byte below). A short text
   // (a line) is read faster byte by byte than the registers are set up.
   constexpr size_t kLong = 64;
   // Thirty-two bytes at a time only past this many: the wide registers cost
   // many processors a pause whenever they come back into use, which a form
   // read from header to header (a few hundred bytes) would pay at every one.
   constexpr size_t kNarrow = 1024;
-  const bool vectored = letters_.size() <= kMaxVectored && others_.size() <= kMaxVectored;
-  if (at < n && n - at >= kLong && vectored) {
-#ifdef PAQUEL_WORD_FINDER_AVX2
-    const bool wide = HasAvx2();
-#else
-    const bool wide = false;
-#endif
-    const size_t narrow_end = wide && n - at > kNarrow ? at + kNarrow : n;
-    __m128i letters[kMaxVectored], others[kMaxVectored];
-    const size_t nl = letters_.size(), no = others_.size();
-    for (size_t i = 0; i < nl; ++i) letters[i] = _mm_set1_epi8(static_cast<char>(letters_[i]));
-    for (size_t i = 0; i < no; ++i) others[i] = _mm_set1_epi8(static_cast<char>(others_[i]));
-    const __m128i case_bit = _mm_set1_epi8(0x20);
-    for (; at + 16 <= narrow_end; at += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-      const __m128i lower = _mm_or_si128(v, case_bit);
-      __m128i hits = _mm_setzero_si128();
-      for (size_t i = 0; i < nl; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(lower, letters[i]));
-      for (size_t i = 0; i < no; ++i) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(v, others[i]));
-      for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(hits)); bits != 0; bits &= bits - 1) {
-        const size_t p = at + static_cast<size_t>(std::countr_zero(bits));
-        if (!PairAt(s, p, n)) continue;
-        if (Hit h = Try(text, p, from); h.pos != npos) return h;
-      }
-    }
-#ifdef PAQUEL_WORD_FINDER_AVX2
-    if (wide && n - at >= kLong) {
-      Hit found;
-      at = ScanWide(s, at, n, low_nibbles_, high_nibbles_, others_, [&](size_t p) {
-        if (!PairAt(s, p, n)) return false;
-        found = Try(text, p, from);
-        return found.pos != npos;
-      });
+  const Features& has = Processor();
+  if (at < n && n - at >= kLong && has.ssse3) {
+    Hit found;
+    auto candidate = [&](size_t p) {
+      if (!PairAt(s, p, n)) return false;
+      found = Try(text, p, from);
+      return found.pos != npos;
+    };
+    at = ScanNarrow(s, at, has.avx2 && n - at > kNarrow ? at + kNarrow : n, pair_tables_, others_,
+                    candidate);
+    if (found.pos != npos) return found;
+    if (has.avx2 && n - at >= kLong) {
+      at = ScanWide(s, at, n, pair_tables_, others_, candidate);
       if (found.pos != npos) return found;
     }
-#endif
   }
 #endif
   for (; at < n; ++at) {

@@ -2,8 +2,9 @@
 // one pass. The source checks look for a dozen words in every unit, and for
 // object headers in forms whose bulk is binary data written as hex digits;
 // a pass per word, or a look at every line, would cost more than reading the
-// files. Each word is looked for at its rarest letter, so that the bytes
-// that cannot belong to any word are passed over sixteen at a time.
+// files. Each word is looked for at its rarest letter followed by the
+// character after it, so that the bytes that cannot start any word's pair
+// are passed over sixteen or thirty-two at a time.
 #pragma once
 
 #include <array>
@@ -39,11 +40,16 @@ class WordFinder {
   // Which words occur in text: bit i for word i.
   uint64_t Present(std::string_view text) const;
 
- private:
-  // At most this many distinct anchoring letters (and as many other bytes)
-  // are compared sixteen bytes at a time; more are looked up byte by byte.
-  static constexpr size_t kMaxVectored = 16;
+  // What the scans look up, by the low and the high half of a byte (its case
+  // bit set): bit k set in both for the k-th anchoring letter (modulo
+  // eight); second_ likewise for the bytes that may follow it in a word.
+  // Either pair of tables may let through more bytes than it stands for,
+  // never fewer: each candidate is then checked in full.
+  struct PairTables {
+    std::array<uint8_t, 16> first_low{}, first_high{}, second_low{}, second_high{};
+  };
 
+ private:
   struct Anchor {
     uint8_t word;    // index into words_
     uint8_t offset;  // where the anchoring byte stands in the word
@@ -67,12 +73,10 @@ class WordFinder {
   std::vector<uint64_t> heads_, head_masks_, case_bits_;
   // The words anchored at each (lower-cased) byte value.
   std::array<std::vector<Anchor>, 256> anchors_;
-  // The distinct anchoring bytes: letters compared with their case
-  // removed, anything else as it is.
+  // The distinct anchoring bytes: letters (lower case; their order gives
+  // their bits in pair_tables_), and anything else, compared as it is.
   std::vector<uint8_t> letters_, others_;
-  // The anchoring letters as two tables of sixteen, by the high and the low
-  // half of their (lower-case) bytes: for the scan that looks both up.
-  std::array<uint8_t, 16> low_nibbles_{}, high_nibbles_{};
+  PairTables pair_tables_;
   std::array<bool, 256> is_anchor_{};  // by raw byte value
   // The anchoring bytes with the byte after them in some word, by
   // (lower-cased) pair of bytes.
