@@ -113,13 +113,39 @@ void ReadObjectHeader(std::string_view linea, std::string_view& objeto, std::str
   objeto = s;
 }
 
-// Only these kinds of object can hold what the form rules look for.
-bool IsCheckedType(std::string_view tipo) {
-  using namespace std::string_view_literals;
-  for (std::string_view revisado : {"SQUERY"sv, "TSTRINGFIELD"sv, "SDCOMCONNECTION"sv, "SDATABASE"sv,
-                                    "TMNOTAS"sv, "TFRXREPORT"sv, "SCLIENTDATASET"sv, "TCLIENTDATASET"sv})
-    if (platform::SameText(tipo, revisado)) return true;
-  return platform::FindText(tipo, "TFRM") != npos;
+// The kinds of object the form rules tell apart by their type.
+enum class ObjectKind { kUnchecked, kChecked, kNotes, kSClientDataSet, kTClientDataSet, kFrxReport };
+
+// Only the checked kinds can hold what the form rules look for. Forms have
+// as many types to tell as objects: each is compared with the one name of
+// its length.
+ObjectKind KindOf(std::string_view tipo) {
+  auto is = [&](std::string_view name) { return platform::SameText(tipo, name); };
+  switch (tipo.size()) {
+    case 6:
+      if (is("SQUERY")) return ObjectKind::kChecked;
+      break;
+    case 7:
+      if (is("TMNOTAS")) return ObjectKind::kNotes;
+      break;
+    case 9:
+      if (is("SDATABASE")) return ObjectKind::kChecked;
+      break;
+    case 10:
+      if (is("TFRXREPORT")) return ObjectKind::kFrxReport;
+      break;
+    case 12:
+      if (is("TSTRINGFIELD")) return ObjectKind::kChecked;
+      break;
+    case 14:
+      if (is("SCLIENTDATASET")) return ObjectKind::kSClientDataSet;
+      if (is("TCLIENTDATASET")) return ObjectKind::kTClientDataSet;
+      break;
+    case 15:
+      if (is("SDCOMCONNECTION")) return ObjectKind::kChecked;
+      break;
+  }
+  return platform::FindText(tipo, "TFRM") != npos ? ObjectKind::kChecked : ObjectKind::kUnchecked;
 }
 
 }  // namespace
@@ -355,6 +381,7 @@ struct SourceValidator::FormScan {
   // The object whose lines are read: pieces of the text, or of nombre_hecho.
   std::string_view objeto, tipo;
   std::string nombre_hecho, ultimo_reporte;  // as in the file (see src.Utf8)
+  ObjectKind tipo_revisado = ObjectKind::kUnchecked;
   bool revisado = false;
 };
 
@@ -411,11 +438,11 @@ bool SourceValidator::CheckFormLine(std::string_view linea, bool cabecera, FormS
   // Property lines follow their object's header, so they are judged with it.
   if (cabecera || tiene(kObject) || tiene(kInherit)) {
     ReadObjectHeader(linea, scan.objeto, scan.tipo, scan.nombre_hecho);
-    scan.revisado = IsCheckedType(scan.tipo);
+    scan.tipo_revisado = KindOf(scan.tipo);
+    scan.revisado = scan.tipo_revisado != ObjectKind::kUnchecked;
   }
   if (!scan.revisado) return false;
   const std::string_view objeto = scan.objeto;
-  const std::string_view tipo = scan.tipo;
   const bool utf8 = scan.src.utf8;
 
   if (tiene(kConnected)) {
@@ -438,18 +465,18 @@ bool SourceValidator::CheckFormLine(std::string_view linea, bool cabecera, FormS
 
   if (!estado.gBoTituloNota) {
     estado.gBoTituloNota =
-        platform::SameText(tipo, "TMNotas") && tiene(kTituloForma);
+        scan.tipo_revisado == ObjectKind::kNotes && tiene(kTituloForma);
     scan.Reach(estado.gBoTituloNota ? 0 : 2, linea);
   }
   // Each pattern below needs its word in the line (none of the words has a
   // k or an s that a UTF-8 match would widen).
   auto activo = [&] { return tiene(kActive) && FReActivo.Search(linea, utf8); };
   if (result == 0 || result == 3) {
-    if (platform::SameText(tipo, "SClientDataSet") && activo()) {
+    if (scan.tipo_revisado == ObjectKind::kSClientDataSet && activo()) {
       estado.gSlObjCone.push_back(scan.src.Utf8(objeto));
       scan.Reach(3, linea);
     }
-    if (platform::SameText(tipo, "TClientDataSet") && objeto == "CdsGnEmpre" && activo())
+    if (scan.tipo_revisado == ObjectKind::kTClientDataSet && objeto == "CdsGnEmpre" && activo())
       scan.Reach(8, linea);
   }
   if (tiene(kOnCreate) && FReOnCreate.Search(linea, utf8)) {
@@ -461,7 +488,7 @@ bool SourceValidator::CheckFormLine(std::string_view linea, bool cabecera, FormS
   }
   // The form text stores AllowEdit first among the preview options, and
   // only when it is off, so a report's first preview line tells it all.
-  if (platform::SameText(tipo, "TfrxReport") && tiene(kPreviewOption) &&
+  if (scan.tipo_revisado == ObjectKind::kFrxReport && tiene(kPreviewOption) &&
       FRePreviewOptions.Search(linea, utf8) && objeto != scan.ultimo_reporte) {
     scan.ultimo_reporte = objeto;
     if (!FReAllowEdit.Search(linea, utf8))

@@ -68,28 +68,44 @@ __attribute__((target("avx2"))) inline __m256i LookUp32(__m256i v, __m256i low, 
 // is a candidate when its byte may anchor a word and the byte after it may
 // follow that anchor (see WordFinder::PairTables), each told by two table
 // look-ups, one per half byte, with the case bit set.
+// The candidates among the sixteen positions from p on: bit i for p + i.
+// Reads seventeen bytes.
+__attribute__((target("ssse3"))) inline unsigned Candidates16(const uint8_t* p, const __m128i tables[4],
+                                                              const std::vector<uint8_t>& others) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  __m128i misses = _mm_cmpeq_epi8(
+      _mm_and_si128(LookUp16(v, tables[0], tables[1]), LookUp16(next, tables[2], tables[3])),
+      _mm_setzero_si128());
+  for (const uint8_t o : others)
+    misses = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(o))), misses);
+  return ~static_cast<unsigned>(_mm_movemask_epi8(misses)) & 0xFFFFu;
+}
+
+// to_end: end is the end of the text, where the last sixteen positions
+// are looked at together even when they overlap those before (the last
+// byte cannot start a pair).
 template <class Candidate>
-__attribute__((target("ssse3"))) size_t ScanNarrow(const uint8_t* s, size_t at, size_t end,
+__attribute__((target("ssse3"))) size_t ScanNarrow(const uint8_t* s, size_t at, size_t end, bool to_end,
                                                    const WordFinder::PairTables& t,
                                                    const std::vector<uint8_t>& others,
                                                    const Candidate& candidate) {
-  const __m128i first_low = Table16(t.first_low), first_high = Table16(t.first_high);
-  const __m128i second_low = Table16(t.second_low), second_high = Table16(t.second_high);
+  const __m128i tables[4] = {Table16(t.first_low), Table16(t.first_high), Table16(t.second_low),
+                             Table16(t.second_high)};
   for (; at + 17 <= end; at += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + 1));
-    __m128i misses = _mm_cmpeq_epi8(
-        _mm_and_si128(LookUp16(v, first_low, first_high), LookUp16(next, second_low, second_high)),
-        _mm_setzero_si128());
-    for (const uint8_t o : others)
-      misses = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(o))), misses);
-    for (auto bits = ~static_cast<unsigned>(_mm_movemask_epi8(misses)) & 0xFFFFu; bits != 0;
-         bits &= bits - 1) {
+    for (unsigned bits = Candidates16(s + at, tables, others); bits != 0; bits &= bits - 1) {
       const size_t p = at + static_cast<size_t>(std::countr_zero(bits));
       if (candidate(p)) return p;
     }
   }
-  return at;
+  if (!to_end || at + 1 >= end || end < 17) return at;
+  const size_t start = end - 17;
+  for (unsigned bits = Candidates16(s + start, tables, others) & (0xFFFFu << (at - start)); bits != 0;
+       bits &= bits - 1) {
+    const size_t p = start + static_cast<size_t>(std::countr_zero(bits));
+    if (candidate(p)) return p;
+  }
+  return end;
 }
 
 template <class Candidate>
@@ -206,48 +222,59 @@ WordFinder::Hit WordFinder::Try(std::string_view text, size_t at, size_t from) c
   return {};
 }
 
-WordFinder::Hit WordFinder::Next(std::string_view text, size_t from) const {
+template <class Candidate>
+size_t WordFinder::Scan(std::string_view text, size_t at, const Candidate& candidate) const {
   const auto* s = reinterpret_cast<const uint8_t*>(text.data());
   const size_t n = text.size();
-  size_t at = from;
+  // Whether p holds a candidate; stops the scan where candidate says so.
+  auto judge = [&](size_t p) { return PairAt(s, p, n) && candidate(p); };
 #ifdef PAQUEL_WORD_FINDER_AVX2
   // Sixteen or thirty-two bytes at a time where the processor can shuffle
-  // bytes (all but the oldest; those read byte by byte below). A short text
-  // (a line) is read faster byte by byte than the registers are set up.
-  constexpr size_t kLong = 64;
+  // bytes (all but the oldest; those read byte by byte below), down to a
+  // line's length; a text shorter than one step is read byte by byte.
+  constexpr size_t kLong = 17;
   // Thirty-two bytes at a time only past this many: the wide registers cost
   // many processors a pause whenever they come back into use, which a form
   // read from header to header (a few hundred bytes) would pay at every one.
   constexpr size_t kNarrow = 1024;
   const Features& has = Processor();
   if (at < n && n - at >= kLong && has.ssse3) {
-    Hit found;
-    auto candidate = [&](size_t p) {
-      if (!PairAt(s, p, n)) return false;
-      found = Try(text, p, from);
-      return found.pos != npos;
-    };
-    at = ScanNarrow(s, at, has.avx2 && n - at > kNarrow ? at + kNarrow : n, pair_tables_, others_,
-                    candidate);
-    if (found.pos != npos) return found;
-    if (has.avx2 && n - at >= kLong) {
-      at = ScanWide(s, at, n, pair_tables_, others_, candidate);
-      if (found.pos != npos) return found;
+    bool stopped = false;
+    auto stop = [&](size_t p) { return stopped = judge(p); };
+    const size_t narrow_end = has.avx2 && n - at > kNarrow ? at + kNarrow : n;
+    at = ScanNarrow(s, at, narrow_end, narrow_end == n, pair_tables_, others_, stop);
+    if (!stopped && at < n && has.avx2) {
+      at = ScanWide(s, at, n, pair_tables_, others_, stop);
+      if (!stopped) at = ScanNarrow(s, at, n, true, pair_tables_, others_, stop);
     }
+    if (stopped) return at;
   }
 #endif
-  for (; at < n; ++at) {
-    if (!is_anchor_[s[at]] || !PairAt(s, at, n)) continue;
-    if (Hit h = Try(text, at, from); h.pos != npos) return h;
-  }
-  return {};
+  for (; at < n; ++at)
+    if (is_anchor_[s[at]] && judge(at)) return at;
+  return npos;
+}
+
+WordFinder::Hit WordFinder::Next(std::string_view text, size_t from) const {
+  Hit found;
+  Scan(text, from, [&](size_t p) {
+    found = Try(text, p, from);
+    return found.pos != npos;
+  });
+  return found;
 }
 
 uint64_t WordFinder::Present(std::string_view text) const {
   const uint64_t all = words_.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << words_.size()) - 1;
   uint64_t found = 0;
-  for (Hit h = Next(text, 0); h.pos != npos && found != all; h = Next(text, h.pos + 1))
-    found |= uint64_t{1} << h.word;
+  // One pass: every word anchored at each candidate is compared.
+  Scan(text, 0, [&](size_t p) {
+    for (const Anchor& a : anchors_[Lower(static_cast<uint8_t>(text[p]))]) {
+      const uint64_t bit = uint64_t{1} << a.word;
+      if ((found & bit) == 0 && p >= a.offset && Matches(text, p - a.offset, a.word)) found |= bit;
+    }
+    return found == all;
+  });
   return found;
 }
 

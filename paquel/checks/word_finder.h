@@ -65,6 +65,10 @@ class WordFinder {
   static uint8_t Lower(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c | 0x20) : c; }
   // Checks the anchors at byte position at; a hit or npos.
   Hit Try(std::string_view text, size_t at, size_t from) const;
+  // Goes through the positions from at on that may hold a word, in order,
+  // until candidate(position) answers true: answers that position, or npos.
+  template <class Candidate>
+  size_t Scan(std::string_view text, size_t at, const Candidate& candidate) const;
 
   std::vector<std::string> words_;  // letters lower-cased
   // Each word's first eight bytes (fewer for a shorter word) as one number,

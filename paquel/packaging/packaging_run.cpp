@@ -118,8 +118,8 @@ void PaquelCore::RunAhead(const std::vector<std::string>& carpetas, const CheckS
   std::deque<Ahead> pendientes;
   WorkerPool hilos(check_threads);
   size_t siguiente = 0;
-  for (size_t i = 0; i < carpetas.size(); ++i) {
-    for (; siguiente < carpetas.size() && siguiente <= i + adelanto; ++siguiente) {
+  auto post_up_to = [&](size_t last) {
+    for (; siguiente < carpetas.size() && siguiente <= last; ++siguiente) {
       auto tarea = std::make_shared<std::packaged_task<ProgramCheck()>>(
           [&ajustes, carpeta = carpetas[siguiente]] {
             CheckHooks adelantado;
@@ -129,12 +129,19 @@ void PaquelCore::RunAhead(const std::vector<std::string>& carpetas, const CheckS
       pendientes.push_back({tarea->get_future(), escritos.size()});
       hilos.Post([tarea] { (*tarea)(); });
     }
+  };
+  for (size_t i = 0; i < carpetas.size(); ++i) {
+    post_up_to(i + adelanto);
     Ahead ahead = std::move(pendientes.front());
     pendientes.pop_front();
     // The window stays live while the checks are made elsewhere.
     while (ahead.check.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
       hooks_.run.Pump();
     ProgramCheck checked = ahead.check.get();
+    // The next program's checks start now, not after this packaging: the
+    // threads would otherwise wait for it whenever they are ahead. (Posted
+    // before it, they are compared with what it writes.)
+    post_up_to(i + 1 + adelanto);
     if (WrittenWhereRead(escritos, ahead.packaged_before, checked.read))
       checked = CheckInTurn(carpetas[i], ajustes);
     ProcessProgram(carpetas[i], std::move(checked), result, &escritos.emplace_back());
