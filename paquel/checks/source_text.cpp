@@ -5,12 +5,17 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/processor.h"
 #include "platform/strings.h"
 #include "platform/text.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
 #define PAQUEL_SOURCE_TEXT_SSE2 1
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define PAQUEL_SOURCE_TEXT_AVX2 1
 #endif
 
 namespace paquel {
@@ -26,12 +31,56 @@ struct ByteScan {
   bool only_crlf = true;
 };
 
+#ifdef PAQUEL_SOURCE_TEXT_AVX2
+// The top bits of the bytes of a and of b, a's first.
+__attribute__((target("avx2"))) inline uint64_t Mask(__m256i a, __m256i b) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(a)) |
+         uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(b))} << 32;
+}
+
+// ScanBytes' work sixty-four bytes at a time, up to where fewer are left;
+// answers where it stopped, and in cr_before whether the byte before that
+// is a CR. (A whole file at a time: the wide registers' cost on coming back
+// into use is paid once a file.)
+__attribute__((target("avx2"))) size_t ScanWide(const unsigned char* p, size_t n, ByteScan& out,
+                                                 bool& cr_before) {
+  const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+  size_t i = 0;
+  uint64_t carry = 0;
+  for (; i + 64 <= n && (out.only_crlf || out.first_high == npos); i += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+    if (out.first_high == npos) {
+      if (const uint64_t high = Mask(a, b); high != 0)
+        out.first_high = i + static_cast<size_t>(std::countr_zero(high));
+    }
+    if (out.only_crlf) {
+      const uint64_t crs = Mask(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(b, cr));
+      const uint64_t lfs = Mask(_mm256_cmpeq_epi8(a, lf), _mm256_cmpeq_epi8(b, lf));
+      // Each CR has its LF right after it, and each LF its CR right before.
+      if (lfs != ((crs << 1) | carry)) out.only_crlf = false;
+      carry = crs >> 63;
+    }
+  }
+  _mm256_zeroupper();
+  cr_before = carry != 0;
+  return i;
+}
+#endif
+
 ByteScan ScanBytes(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   ByteScan out;
   size_t i = 0;
   bool cr_before = false;  // the byte before i was a CR
+#ifdef PAQUEL_SOURCE_TEXT_AVX2
+  if (platform::Processor().avx2) {
+    i = ScanWide(p, s.size(), out, cr_before);
+    if (!out.only_crlf && out.first_high != npos) return out;
+  } else
+#endif
 #ifdef PAQUEL_SOURCE_TEXT_SSE2
+  {
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
   unsigned carry = 0;
   for (; i + 16 <= s.size(); i += 16) {
@@ -50,6 +99,7 @@ ByteScan ScanBytes(std::string_view s) {
     carry = crs >> 15;
   }
   cr_before = carry != 0;
+  }
 #endif
   for (; i < s.size(); ++i) {
     if (p[i] >= 0x80 && out.first_high == npos) out.first_high = i;

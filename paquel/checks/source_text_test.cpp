@@ -55,6 +55,11 @@ TEST(SourceText, LinesJoinedWithCrLfInTheBytesTheyCanBeMatchedIn) {
       {"CR LF across pieces", long_line.substr(0, 15) + "\r\n" + long_line + "\r\n", Matching::kAscii},
       {"lone CR at a piece's end", long_line.substr(0, 15) + "\r" + long_line, Matching::kAscii},
       {"lone LF at a piece's start", long_line.substr(0, 16) + "\n" + long_line, Matching::kAscii},
+      // And of the sixty-four byte pieces where the processor has them.
+      {"CR LF across wide pieces", std::string(63, 'x') + "\r\n" + long_line + "\r\n", Matching::kAscii},
+      {"lone CR at a wide piece's end", std::string(63, 'x') + "\r" + long_line + "\r\n", Matching::kAscii},
+      {"lone LF at a wide piece's start", std::string(64, 'x') + "\n" + long_line + "\r\n", Matching::kAscii},
+      {"Windows-1252 in a later wide piece", std::string(100, 'x') + "\xF1\r\n" + long_line, Matching::kWindows1252},
       {"Windows-1252", "{ Per\xEDodo del a\xF1o }\r\n" + long_line + "\xE9\r\n", Matching::kWindows1252},
       {"Windows-1252 late", long_line + long_line + "\xF3n\n", Matching::kWindows1252},
       {"UTF-8", "{ Per\xC3\xADodo }\r\n" + long_line + "\r\n", Matching::kUtf8},

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/processor.h"
+
 // Where the compiler can build code for a processor feature and ask at run
 // time whether the processor has it: sixteen and thirty-two bytes at a time.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -25,23 +27,6 @@ size_t Rank(std::string_view rarest_first, uint8_t c) {
 }
 
 #ifdef PAQUEL_WORD_FINDER_AVX2
-// What the processor can do beyond the instructions every x86-64 one has.
-struct Features {
-  bool ssse3 = false;  // byte shuffles on sixteen bytes
-  bool avx2 = false;   // on thirty-two
-};
-
-const Features& Processor() {
-  static const Features has = [] {
-    __builtin_cpu_init();
-    Features f;
-    f.ssse3 = __builtin_cpu_supports("ssse3") != 0;
-    f.avx2 = __builtin_cpu_supports("avx2") != 0;
-    return f;
-  }();
-  return has;
-}
-
 // A table of sixteen bytes, and the look-up of each byte of v in a pair of
 // them: low by its low half, high by its high half (case bit set), ANDed.
 __attribute__((target("ssse3"))) inline __m128i Table16(const std::array<uint8_t, 16>& a) {
@@ -237,7 +222,7 @@ size_t WordFinder::Scan(std::string_view text, size_t at, const Candidate& candi
   // many processors a pause whenever they come back into use, which a form
   // read from header to header (a few hundred bytes) would pay at every one.
   constexpr size_t kNarrow = 1024;
-  const Features& has = Processor();
+  const platform::ProcessorFeatures& has = platform::Processor();
   if (at < n && n - at >= kLong && has.ssse3) {
     bool stopped = false;
     auto stop = [&](size_t p) { return stopped = judge(p); };
