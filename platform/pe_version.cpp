@@ -38,22 +38,45 @@ class FileReader {
 
   std::optional<Bytes> Read(uint64_t offset, size_t length) const {
     if (offset > size() || length > size() - offset) return std::nullopt;
-    Bytes out(length);
-    size_t done = 0;
-    try {
-      while (done < length) {
-        const size_t got = file_->ReadAt(out.data() + done, length - done, offset + done);
-        if (got == 0) return std::nullopt;
-        done += got;
-      }
-    } catch (const Error&) {
-      return std::nullopt;
+    // The headers, and the resource tables with the version block, are a
+    // dozen small reads close together: each block read serves those that
+    // fall inside it.
+    if (length <= kBlock && (offset < block_at_ || offset + length > block_at_ + block_.size())) {
+      const uint64_t at = offset / kBlock * kBlock;
+      Bytes block(static_cast<size_t>(std::min<uint64_t>(2 * kBlock, size() - at)));
+      if (!ReadExactly(block.data(), block.size(), at)) return std::nullopt;
+      block_.swap(block);
+      block_at_ = at;
     }
+    if (length <= kBlock) {
+      const auto* from = block_.data() + (offset - block_at_);
+      return Bytes(from, from + length);
+    }
+    Bytes out(length);
+    if (!ReadExactly(out.data(), length, offset)) return std::nullopt;
     return out;
   }
 
  private:
+  static constexpr size_t kBlock = 4096;
+
+  bool ReadExactly(uint8_t* out, size_t length, uint64_t offset) const {
+    size_t done = 0;
+    try {
+      while (done < length) {
+        const size_t got = file_->ReadAt(out + done, length - done, offset + done);
+        if (got == 0) return false;
+        done += got;
+      }
+    } catch (const Error&) {
+      return false;
+    }
+    return true;
+  }
+
   std::unique_ptr<InputFile> file_;
+  mutable Bytes block_;  // the bytes from block_at_ on
+  mutable uint64_t block_at_ = 0;
 };
 
 struct Section {
