@@ -140,7 +140,7 @@ Status ReadEntries(const std::string& dir, std::string_view file_mask, std::vect
       is_dir = false;
     }
     if (!is_dir && !every_file && !MatchesMask(name, file_mask)) continue;
-    out.push_back({std::move(name), is_dir});
+    out.push_back({std::move(name), is_dir, e->d_type == DT_REG});
   }
   return {};
 }

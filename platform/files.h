@@ -31,6 +31,9 @@ bool MatchesMask(std::string_view name, std::string_view mask);
 struct DirEntry {
   std::string name;
   bool is_dir = false;
+  // A file that is no link, as the listing tells without a look at the
+  // entry itself; false where it is not one, or the listing cannot tell.
+  bool plain_file = false;
 };
 
 // The entries of a folder, without "." and "..", in the order the users'

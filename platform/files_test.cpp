@@ -48,8 +48,24 @@ TEST(ListDirectory, ListsFilesAndFoldersAndSkipsDots) {
   EXPECT_FALSE(entries[0].is_dir);
   EXPECT_EQ(entries[1].name, "sub");
   EXPECT_TRUE(entries[1].is_dir);
+  EXPECT_FALSE(entries[1].plain_file);
   EXPECT_TRUE(ListDirectory(t.Path("missing")).empty());
 }
+
+#ifndef _WIN32
+// The source checks take plain_file for what a look at the entry would say.
+TEST(ListDirectory, TellsPlainFilesFromLinks) {
+  TempDir t;
+  t.Write("a.txt", "x");
+  ASSERT_EQ(::symlink(t.Path("a.txt").c_str(), t.Path("b.txt").c_str()), 0);
+  auto entries = ListDirectory(t.path());
+  ASSERT_EQ(entries.size(), 2u);
+  std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.name < b.name; });
+  EXPECT_TRUE(entries[0].plain_file);
+  EXPECT_FALSE(entries[1].plain_file);
+  EXPECT_FALSE(entries[1].is_dir);
+}
+#endif
 
 TEST(WriteFileAtomic, ReplacesContentKeepsPermissionsAndLeavesNoTemporary) {
   TempDir t;

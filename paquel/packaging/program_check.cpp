@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
+#include <unordered_map>
 
 #include "paquel/checks/check_rules.h"
 #include "paquel/checks/program_file.h"
@@ -43,6 +45,53 @@ std::string ClientProgramFile(const Program& p, const std::vector<std::string>& 
   return platform::JoinPath(platform::JoinPath(p.folder, p.client), p.client + ".dpr");
 }
 
+// Where the files a program file lists lie: each folder listed once, so
+// that the usual listed file, a plain file at its path or at the same path
+// in another letter case, needs no look of its own.
+class ListedFolders {
+ public:
+  struct Found {
+    std::string path;  // as listed, or with the name as the folder spells it
+    bool other_case = false;
+  };
+  // A plain file at path or, when nothing is there, the first in the
+  // folder's order whose name differs in letter case only: as KindOfEntry
+  // and ResolveMissing would find it. Empty where the listing cannot tell;
+  // then the file system is asked.
+  std::optional<Found> PlainFile(const std::string& path) {
+    const size_t cut = path.find_last_of(platform::kPathDelim);
+    if (cut == std::string::npos || cut == 0 || cut + 1 >= path.size()) return std::nullopt;
+    const std::string name = path.substr(cut + 1);
+    if (name == "." || name == ".." || path.find("..") != std::string::npos) return std::nullopt;
+    const Folder& folder = Listing(path.substr(0, cut));
+    if (auto it = folder.exact.find(name); it != folder.exact.end())
+      return it->second->plain_file ? std::optional<Found>(Found{path, false}) : std::nullopt;
+    auto it = folder.folded.find(platform::UpperCase(name));
+    if (it == folder.folded.end() || !it->second->plain_file) return std::nullopt;
+    return Found{path.substr(0, cut + 1) + it->second->name, true};
+  }
+
+ private:
+  struct Folder {
+    std::vector<platform::DirEntry> entries;
+    std::unordered_map<std::string_view, const platform::DirEntry*> exact;
+    std::unordered_map<std::string, const platform::DirEntry*> folded;  // the first of each
+  };
+  const Folder& Listing(const std::string& dir) {
+    auto [it, made] = folders_.try_emplace(dir);
+    Folder& f = it->second;
+    if (made) {
+      f.entries = platform::ListDirectory(dir);
+      for (const platform::DirEntry& e : f.entries) {
+        f.exact.emplace(e.name, &e);
+        f.folded.emplace(platform::UpperCase(e.name), &e);
+      }
+    }
+    return f;
+  }
+  std::unordered_map<std::string, Folder> folders_;
+};
+
 // The unit and form checks over the program's sources. leidos, when given,
 // notes where they look: every folder searched, where the links among them
 // lead, and the listed files that may lie elsewhere (a link, a path with
@@ -65,6 +114,7 @@ void CheckSources(const Program& p, const SourceValidator& v, SourceCheckState& 
   SortIgnoringCase(archivos);
   const std::string forma_principal = "U" + p.code + ".dfm";
   const std::string cliente = "Cliente", servidor = "Servidor";
+  ListedFolders carpetas_listadas;
   for (const Listed& listed : archivos) {
     const std::string& f = listed.path;
     if (pump) pump();
@@ -78,12 +128,18 @@ void CheckSources(const Program& p, const SourceValidator& v, SourceCheckState& 
     // plain file (no link) at the path as listed, or in another letter case,
     // is the usual case; it lies where the folders searched lie, which are
     // noted already, unless ".." led elsewhere.
-    const platform::EntryKind kind = platform::KindOfEntry(f);
     std::optional<std::string> existente = f;
-    bool plain = kind == platform::EntryKind::kPlainFile;
-    if (kind == platform::EntryKind::kNothing) {
-      existente = platform::ResolveMissing(f);
-      plain = existente && platform::PlainFileExists(*existente);
+    bool plain = false;
+    if (auto found = carpetas_listadas.PlainFile(f)) {
+      existente = std::move(found->path);
+      plain = true;
+    } else {
+      const platform::EntryKind kind = platform::KindOfEntry(f);
+      plain = kind == platform::EntryKind::kPlainFile;
+      if (kind == platform::EntryKind::kNothing) {
+        existente = platform::ResolveMissing(f);
+        plain = existente && platform::PlainFileExists(*existente);
+      }
     }
     if (!plain) {
       // Folded to one case, the path found stands for the path listed.
