@@ -104,6 +104,15 @@ void ReadObjectHeader(std::string_view linea, std::string_view& objeto, std::str
   tipo = TrimView(linea.substr(dos_puntos + 1));
   std::string otro;
   std::string_view s = TrimView(RemoveFirst(TrimView(linea.substr(0, dos_puntos)), "OBJECT", store));
+  // Most names hold neither INHERITED nor ITEM, which start with IN and IT:
+  // one look for those tells.
+  bool i_word = false;
+  for (size_t i = 0; i + 1 < s.size() && !i_word; ++i)
+    i_word = (s[i] | 0x20) == 'i' && ((s[i + 1] | 0x20) == 'n' || (s[i + 1] | 0x20) == 't');
+  if (!i_word) {
+    objeto = s;
+    return;
+  }
   s = TrimView(RemoveFirst(s, "INHERITED", otro));
   s = TrimView(RemoveFirst(s, "ITEM", store));
   if (!otro.empty() && s.data() >= otro.data() && s.data() < otro.data() + otro.size()) {
