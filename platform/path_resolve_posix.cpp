@@ -71,8 +71,25 @@ std::string ResolveCaseOfMissing(const std::string& path) {
     parts.push_back(path.substr(pos, next - pos));
     pos = next + 1;
   }
+  // Every folder above an existing path exists, so the longest part of the
+  // path that exists as written is found from the end, where the missing
+  // part usually is: the walk below starts after it.
+  auto prefix_of = [&](size_t count) {
+    std::string p;
+    for (size_t k = 0; k < count; ++k) p += (k ? std::string(1, kPathDelim) : std::string()) + parts[k];
+    return p;
+  };
+  size_t start = 0;
   std::string resolved;
-  for (size_t i = 0; i < parts.size(); ++i) {
+  for (size_t count = parts.size() - 1; count > 1; --count) {
+    std::string p = prefix_of(count);
+    if (Exists(p)) {
+      start = count;
+      resolved = std::move(p);
+      break;
+    }
+  }
+  for (size_t i = start; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     std::string prefix = i == 0 ? std::string() : resolved + kPathDelim;
     if (part.empty() || part == "." || part == "..") {

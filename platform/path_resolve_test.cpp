@@ -19,6 +19,12 @@ TEST(ResolveCase, FindsTheFolderAndFileThatDifferOnlyInCase) {
       {t.Path("Fuentes/GNABCDE"), t.Path("Fuentes/GNABCDE"), true},
       {t.Path("FUENTES/gnabcde/"), t.Path("Fuentes/GNABCDE/"), true},
       {t.Path("fuentes/nada/x"), t.Path("fuentes/nada/x"), false},  // no such path: unchanged
+      // The part written as it is, then one in another case, then more.
+      {t.Path("Fuentes/GNABCDE/mgnabcde/MGNABCDE.dproj"), t.Path("Fuentes/GNABCDE/MGNABCDE/MGNABCDE.dproj"), true},
+      {t.Path("Fuentes/GNABCDE/mgnabcde/Win32/Release"), t.Path("Fuentes/GNABCDE/mgnabcde/Win32/Release"), false},
+      {t.Path("Fuentes/GNABCDE/MGNABCDE/../mgnabcde/mgnabcde.dproj"),
+       t.Path("Fuentes/GNABCDE/MGNABCDE/../MGNABCDE/MGNABCDE.dproj"), true},
+      {t.Path("Fuentes/GNABCDE/nada/../MGNABCDE/x.dproj"), t.Path("Fuentes/GNABCDE/nada/../MGNABCDE/x.dproj"), false},
       {"", "", false},
   };
 #ifdef _WIN32
