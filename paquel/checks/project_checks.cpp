@@ -1,6 +1,7 @@
 #include "paquel/checks/project_checks.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string_view>
 
@@ -125,12 +126,12 @@ std::string ProjectFile(const std::string& carpeta, const std::string& name) {
 
 }  // namespace
 
-std::string ValidarDproj(const std::string& pStRutaDproj, const std::string& pStNodo,
-                         const std::string& pStCondicion, const std::string& pStExpresion,
-                         bool pBoPropEspec, int pInContador) {
-  pugi::xml_document doc;
-  LoadProject(pStRutaDproj, doc);
+namespace {
 
+// ValidarDproj over a project already loaded from pStRutaDproj.
+std::string PropertyOf(const pugi::xml_document& doc, const std::string& pStRutaDproj,
+                       const std::string& pStNodo, const std::string& pStCondicion,
+                       const std::string& pStExpresion, bool pBoPropEspec, int pInContador) {
   // The release-configuration search walks the numbered groups in one
   // loaded document instead of loading the file once per group.
   std::string condicion = pStCondicion;
@@ -148,6 +149,16 @@ std::string ValidarDproj(const std::string& pStRutaDproj, const std::string& pSt
     condicion = platform::ReplaceAll(condicion, std::to_string(contador),
                                      std::to_string(contador + 1), false);
   }
+}
+
+}  // namespace
+
+std::string ValidarDproj(const std::string& pStRutaDproj, const std::string& pStNodo,
+                         const std::string& pStCondicion, const std::string& pStExpresion,
+                         bool pBoPropEspec, int pInContador) {
+  pugi::xml_document doc;
+  LoadProject(pStRutaDproj, doc);
+  return PropertyOf(doc, pStRutaDproj, pStNodo, pStCondicion, pStExpresion, pBoPropEspec, pInContador);
 }
 
 constexpr std::string_view kVacio = " se encuentra vacio, verifique...";
@@ -216,13 +227,29 @@ uint16_t GetProductVersion(const std::string& AFileName, const std::string& pStT
 
 namespace {
 
+// The project files one check reads, each loaded once for all the
+// properties read from it (a project file is tens of kilobytes of XML).
+class LoadedProjects {
+ public:
+  const pugi::xml_document& Of(const std::string& dproj) {
+    auto it = docs_.find(dproj);
+    if (it != docs_.end()) return it->second;
+    pugi::xml_document doc;
+    LoadProject(dproj, doc);  // a file that fails is not kept: it fails again
+    return docs_.emplace(dproj, std::move(doc)).first->second;
+  }
+
+ private:
+  std::map<std::string, pugi::xml_document> docs_;
+};
+
 // A property read from a project file; a file that cannot be read fails
 // with the reader's own error, placed at the file.
-std::string ReadProperty(const std::string& dproj, const std::string& nodo, const std::string& condicion,
-                         const std::string& expresion, bool especial) {
+std::string ReadProperty(LoadedProjects& projects, const std::string& dproj, const std::string& nodo,
+                         const std::string& condicion, const std::string& expresion, bool especial) {
   const Finding aqui{Rule::kProjectUnreadable, dproj, 0};
   try {
-    return ValidarDproj(dproj, nodo, condicion, expresion, especial, 0);
+    return PropertyOf(projects.Of(dproj), dproj, nodo, condicion, expresion, especial, 0);
   } catch (const platform::EFOpenError& e) {
     throw PlacedError<platform::EFOpenError>(e, aqui);
   } catch (const platform::EDOMParseError& e) {
@@ -237,24 +264,26 @@ std::string ReadProperty(const std::string& dproj, const std::string& nodo, cons
 void ValidarPropiedadesProyecto(const ProjectToCheck& proyecto) {
   const std::string servidor = "M" + proyecto.gStNomPrograma;
   const std::string dproj_servidor = ProjectFile(proyecto.folder, servidor);
+  LoadedProjects projects;
 
-  if (ReadProperty(dproj_servidor, "Icon_MainIcon", kCondicionBase, "(morvel|" + servidor + ")", false) ==
-      "0")
+  if (ReadProperty(projects, dproj_servidor, "Icon_MainIcon", kCondicionBase,
+                   "(morvel|" + servidor + ")", false) == "0")
     Fail("El servidor no tiene el Icono de MORVEL asignado, Verifique...",
          {Rule::kServerIcon, dproj_servidor, 0});
-  VersionDproj(ReadProperty(dproj_servidor, "VerInfo_Keys", kCondicionBase, "", false), "servidor",
-               dproj_servidor);
+  VersionDproj(ReadProperty(projects, dproj_servidor, "VerInfo_Keys", kCondicionBase, "", false),
+               "servidor", dproj_servidor);
   if (proyecto.server_only) return;
 
   const std::string dproj_cliente = ProjectFile(proyecto.folder, "C" + proyecto.gStNomPrograma);
-  VersionDproj(ReadProperty(dproj_cliente, "VerInfo_Keys", kCondicionBase, "", false), "cliente",
-               dproj_cliente);
+  VersionDproj(ReadProperty(projects, dproj_cliente, "VerInfo_Keys", kCondicionBase, "", false),
+               "cliente", dproj_cliente);
   if (!proyecto.ChkPackage) return;
 
   // Only the release configuration's own group counts: a value inherited
   // from the base group is not what the release build is checked against.
-  const std::string release = ReadProperty(dproj_cliente, "DCC_Define", kCondicionCfg1, "", true);
-  if (ReadProperty(dproj_cliente, "UsePackages", release, "true", false) == "0")
+  const std::string release =
+      ReadProperty(projects, dproj_cliente, "DCC_Define", kCondicionCfg1, "", true);
+  if (ReadProperty(projects, dproj_cliente, "UsePackages", release, "true", false) == "0")
     Fail("No tiene chequeado los pakages en el proyecto, Verifique...",
          {Rule::kPackagesUnchecked, dproj_cliente, 0});
 }
