@@ -66,16 +66,7 @@ std::string_view TrimView(std::string_view s) {
 // Where the word stands at either end the answer is a piece of s; otherwise
 // it is made in store.
 std::string_view RemoveFirst(std::string_view s, std::string_view palabra, std::string& store) {
-  // A name is a few dozen characters: a plain loop finds the word sooner
-  // than the search made for long texts.
-  size_t pos = npos;
-  const char primera = static_cast<char>(palabra[0] | 0x20);  // palabra: letters
-  for (size_t i = 0; i + palabra.size() <= s.size(); ++i) {
-    if (static_cast<char>(s[i] | 0x20) == primera && platform::SameText(s.substr(i, palabra.size()), palabra)) {
-      pos = i;
-      break;
-    }
-  }
+  const size_t pos = platform::FindText(s, palabra);
   if (pos == npos) return s;
   if (pos == 0) return s.substr(palabra.size());
   if (pos + palabra.size() == s.size()) return s.substr(0, pos);
@@ -103,7 +94,8 @@ void ReadObjectHeader(std::string_view linea, std::string_view& objeto, std::str
   }
   tipo = TrimView(linea.substr(dos_puntos + 1));
   std::string otro;
-  std::string_view s = TrimView(RemoveFirst(TrimView(linea.substr(0, dos_puntos)), "OBJECT", store));
+  std::string_view s =
+      TrimView(RemoveFirst(TrimView(linea.substr(0, dos_puntos)), "OBJECT", store));
   // Most names hold neither INHERITED nor ITEM, which start with IN and IT:
   // one look for those tells.
   bool i_word = false;
@@ -123,7 +115,9 @@ void ReadObjectHeader(std::string_view linea, std::string_view& objeto, std::str
 }
 
 // The kinds of object the form rules tell apart by their type.
-enum class ObjectKind { kUnchecked, kChecked, kNotes, kSClientDataSet, kTClientDataSet, kFrxReport };
+enum class ObjectKind {
+  kUnchecked, kChecked, kNotes, kSClientDataSet, kTClientDataSet, kFrxReport
+};
 
 // Only the checked kinds can hold what the form rules look for. Forms have
 // as many types to tell as objects: each is compared with the one name of

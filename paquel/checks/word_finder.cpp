@@ -41,21 +41,20 @@ __attribute__((target("avx2"))) inline __m256i Table32(const std::array<uint8_t,
   return _mm256_broadcastsi128_si256(Table16(a));
 }
 __attribute__((target("avx2"))) inline __m256i LookUp32(__m256i v, __m256i low, __m256i high) {
-  const __m256i lower = _mm256_or_si256(v, _mm256_set1_epi8(0x20)), nibble = _mm256_set1_epi8(0x0F);
+  const __m256i lower = _mm256_or_si256(v, _mm256_set1_epi8(0x20));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i high_half = _mm256_and_si256(_mm256_srli_epi16(lower, 4), nibble);
   return _mm256_and_si256(_mm256_shuffle_epi8(low, _mm256_and_si256(lower, nibble)),
-                          _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(lower, 4), nibble)));
+                          _mm256_shuffle_epi8(high, high_half));
 }
 
-// The scans of WordFinder::Next sixteen and thirty-two bytes at a time,
-// from at up to where fewer than that and one are left (or to end);
-// candidate(p) says whether position p holds a word. They answer where they
-// stopped: at a word, or at the end of what they could look at. A position
-// is a candidate when its byte may anchor a word and the byte after it may
-// follow that anchor (see WordFinder::PairTables), each told by two table
-// look-ups, one per half byte, with the case bit set.
 // The candidates among the sixteen positions from p on: bit i for p + i.
-// Reads seventeen bytes.
-__attribute__((target("ssse3"))) inline unsigned Candidates16(const uint8_t* p, const __m128i tables[4],
+// A position is a candidate when its byte may anchor a word and the byte
+// after it may follow that anchor (see WordFinder::PairTables), each told by
+// two table look-ups, one per half byte, with the case bit set. Reads
+// seventeen bytes.
+__attribute__((target("ssse3"))) inline unsigned Candidates16(const uint8_t* p,
+                                                              const __m128i tables[4],
                                                               const std::vector<uint8_t>& others) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
@@ -67,12 +66,15 @@ __attribute__((target("ssse3"))) inline unsigned Candidates16(const uint8_t* p, 
   return ~static_cast<unsigned>(_mm_movemask_epi8(misses)) & 0xFFFFu;
 }
 
-// to_end: end is the end of the text, where the last sixteen positions
-// are looked at together even when they overlap those before (the last
-// byte cannot start a pair).
+// The scans of WordFinder::Scan sixteen and thirty-two bytes at a time,
+// from at up to where fewer than that and one are left; candidate(p) says
+// whether to stop at position p. They answer where they stopped: at such a
+// position, or at the end of what they could look at. to_end: end is the
+// end of the text, where the last sixteen positions are looked at together
+// even when they overlap those before (the last byte cannot start a pair).
 template <class Candidate>
-__attribute__((target("ssse3"))) size_t ScanNarrow(const uint8_t* s, size_t at, size_t end, bool to_end,
-                                                   const WordFinder::PairTables& t,
+__attribute__((target("ssse3"))) size_t ScanNarrow(const uint8_t* s, size_t at, size_t end,
+                                                   bool to_end, const WordFinder::PairTables& t,
                                                    const std::vector<uint8_t>& others,
                                                    const Candidate& candidate) {
   const __m128i tables[4] = {Table16(t.first_low), Table16(t.first_high), Table16(t.second_low),
@@ -85,7 +87,8 @@ __attribute__((target("ssse3"))) size_t ScanNarrow(const uint8_t* s, size_t at, 
   }
   if (!to_end || at + 1 >= end || end < 17) return at;
   const size_t start = end - 17;
-  for (unsigned bits = Candidates16(s + start, tables, others) & (0xFFFFu << (at - start)); bits != 0;
+  const unsigned not_seen = 0xFFFFu << (at - start);
+  for (unsigned bits = Candidates16(s + start, tables, others) & not_seen; bits != 0;
        bits &= bits - 1) {
     const size_t p = start + static_cast<size_t>(std::countr_zero(bits));
     if (candidate(p)) return p;
@@ -103,11 +106,13 @@ __attribute__((target("avx2"))) size_t ScanWide(const uint8_t* s, size_t at, siz
   for (; at + 33 <= end; at += 32) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at));
     const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at + 1));
-    __m256i misses = _mm256_cmpeq_epi8(
-        _mm256_and_si256(LookUp32(v, first_low, first_high), LookUp32(next, second_low, second_high)),
-        _mm256_setzero_si256());
-    for (const uint8_t o : others)
-      misses = _mm256_andnot_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(o))), misses);
+    __m256i misses = _mm256_cmpeq_epi8(_mm256_and_si256(LookUp32(v, first_low, first_high),
+                                                        LookUp32(next, second_low, second_high)),
+                                       _mm256_setzero_si256());
+    for (const uint8_t o : others) {
+      const __m256i other = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(o)));
+      misses = _mm256_andnot_si256(other, misses);
+    }
     auto bits = ~static_cast<uint32_t>(_mm256_movemask_epi8(misses));
     if (bits == 0) continue;
     // The candidate is judged by code built without these instructions,
