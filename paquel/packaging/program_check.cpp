@@ -50,25 +50,22 @@ std::string ClientProgramFile(const Program& p, const std::vector<std::string>& 
 // in another letter case, needs no look of its own.
 class ListedFolders {
  public:
-  struct Found {
-    std::string path;  // as listed, or with the name as the folder spells it
-    bool other_case = false;
-  };
   // A plain file at path or, when nothing is there, the first in the
-  // folder's order whose name differs in letter case only: as KindOfEntry
-  // and ResolveMissing would find it. Empty where the listing cannot tell;
-  // then the file system is asked.
-  std::optional<Found> PlainFile(const std::string& path) {
+  // folder's order whose name differs in letter case only, as KindOfEntry
+  // and ResolveMissing would find it: its path as listed, or with the name
+  // as the folder spells it. Empty where the listing cannot tell; then the
+  // file system is asked.
+  std::optional<std::string> PlainFile(const std::string& path) {
     const size_t cut = path.find_last_of(platform::kPathDelim);
     if (cut == std::string::npos || cut == 0 || cut + 1 >= path.size()) return std::nullopt;
     const std::string name = path.substr(cut + 1);
     if (name == "." || name == ".." || path.find("..") != std::string::npos) return std::nullopt;
     const Folder& folder = Listing(path.substr(0, cut));
     if (auto it = folder.exact.find(name); it != folder.exact.end())
-      return it->second->plain_file ? std::optional<Found>(Found{path, false}) : std::nullopt;
+      return it->second->plain_file ? std::optional<std::string>(path) : std::nullopt;
     auto it = folder.folded.find(platform::UpperCase(name));
     if (it == folder.folded.end() || !it->second->plain_file) return std::nullopt;
-    return Found{path.substr(0, cut + 1) + it->second->name, true};
+    return path.substr(0, cut + 1) + it->second->name;
   }
 
  private:
@@ -131,7 +128,7 @@ void CheckSources(const Program& p, const SourceValidator& v, SourceCheckState& 
     std::optional<std::string> existente = f;
     bool plain = false;
     if (auto found = carpetas_listadas.PlainFile(f)) {
-      existente = std::move(found->path);
+      existente = std::move(found);
       plain = true;
     } else {
       const platform::EntryKind kind = platform::KindOfEntry(f);
