@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/path_resolve.h"
@@ -119,35 +120,16 @@ enum class ObjectKind {
   kUnchecked, kChecked, kNotes, kSClientDataSet, kTClientDataSet, kFrxReport
 };
 
-// Only the checked kinds can hold what the form rules look for. Forms have
-// as many types to tell as objects: each is compared with the one name of
-// its length.
+// Only the checked kinds can hold what the form rules look for.
 ObjectKind KindOf(std::string_view tipo) {
-  auto is = [&](std::string_view name) { return platform::SameText(tipo, name); };
-  switch (tipo.size()) {
-    case 6:
-      if (is("SQUERY")) return ObjectKind::kChecked;
-      break;
-    case 7:
-      if (is("TMNOTAS")) return ObjectKind::kNotes;
-      break;
-    case 9:
-      if (is("SDATABASE")) return ObjectKind::kChecked;
-      break;
-    case 10:
-      if (is("TFRXREPORT")) return ObjectKind::kFrxReport;
-      break;
-    case 12:
-      if (is("TSTRINGFIELD")) return ObjectKind::kChecked;
-      break;
-    case 14:
-      if (is("SCLIENTDATASET")) return ObjectKind::kSClientDataSet;
-      if (is("TCLIENTDATASET")) return ObjectKind::kTClientDataSet;
-      break;
-    case 15:
-      if (is("SDCOMCONNECTION")) return ObjectKind::kChecked;
-      break;
-  }
+  static constexpr std::pair<std::string_view, ObjectKind> kKinds[] = {
+      {"SQUERY", ObjectKind::kChecked},           {"TSTRINGFIELD", ObjectKind::kChecked},
+      {"SDCOMCONNECTION", ObjectKind::kChecked},  {"SDATABASE", ObjectKind::kChecked},
+      {"TMNOTAS", ObjectKind::kNotes},            {"TFRXREPORT", ObjectKind::kFrxReport},
+      {"SCLIENTDATASET", ObjectKind::kSClientDataSet},
+      {"TCLIENTDATASET", ObjectKind::kTClientDataSet}};
+  for (const auto& [name, kind] : kKinds)
+    if (platform::SameText(tipo, name)) return kind;
   return platform::FindText(tipo, "TFRM") != npos ? ObjectKind::kChecked : ObjectKind::kUnchecked;
 }
 
@@ -381,11 +363,13 @@ struct SourceValidator::FormScan {
   SourceCheckState& estado;
   int& result;
   size_t& result_at;
-  // The object whose lines are read: pieces of the text, or of nombre_hecho.
-  std::string_view objeto, tipo;
+  // Whether the object whose lines are read is of a checked kind.
+  bool revisado() const { return tipo_revisado != ObjectKind::kUnchecked; }
+
+  // That object: its name a piece of the text, or of nombre_hecho.
+  std::string_view objeto;
   std::string nombre_hecho, ultimo_reporte;  // as in the file (see src.Utf8)
   ObjectKind tipo_revisado = ObjectKind::kUnchecked;
-  bool revisado = false;
 };
 
 void SourceValidator::CheckForm(const SourceText& src, const std::string& nombre,
@@ -411,7 +395,7 @@ void SourceValidator::CheckForm(const SourceText& src, const std::string& nombre
   // from one line holding such a word to the next, over the binary data and
   // the plain properties in between.
   for (size_t pos = 0; pos < texto.size();) {
-    const WordFinder& palabras = scan.revisado ? checked_words_ : header_words_;
+    const WordFinder& palabras = scan.revisado() ? checked_words_ : header_words_;
     const WordFinder::Hit hit = palabras.Next(texto, pos);
     if (hit.pos == npos) break;
     const size_t salto = texto.rfind('\n', hit.pos);
@@ -440,11 +424,11 @@ bool SourceValidator::CheckFormLine(std::string_view linea, bool cabecera, FormS
   };
   // Property lines follow their object's header, so they are judged with it.
   if (cabecera || tiene(kObject) || tiene(kInherit)) {
-    ReadObjectHeader(linea, scan.objeto, scan.tipo, scan.nombre_hecho);
-    scan.tipo_revisado = KindOf(scan.tipo);
-    scan.revisado = scan.tipo_revisado != ObjectKind::kUnchecked;
+    std::string_view tipo;
+    ReadObjectHeader(linea, scan.objeto, tipo, scan.nombre_hecho);
+    scan.tipo_revisado = KindOf(tipo);
   }
-  if (!scan.revisado) return false;
+  if (!scan.revisado()) return false;
   const std::string_view objeto = scan.objeto;
   const bool utf8 = scan.src.utf8;
 

@@ -68,22 +68,13 @@ __attribute__((target("avx2"))) size_t ScanWide(const unsigned char* p, size_t n
 }
 #endif
 
-ByteScan ScanBytes(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  ByteScan out;
-  size_t i = 0;
-  bool cr_before = false;  // the byte before i was a CR
-#ifdef PAQUEL_SOURCE_TEXT_AVX2
-  if (platform::Processor().avx2) {
-    i = ScanWide(p, s.size(), out, cr_before);
-    if (!out.only_crlf && out.first_high != npos) return out;
-  } else
-#endif
 #ifdef PAQUEL_SOURCE_TEXT_SSE2
-  {
+// ScanBytes' work sixteen bytes at a time, the same way.
+size_t ScanNarrow(const unsigned char* p, size_t n, ByteScan& out, bool& cr_before) {
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  size_t i = 0;
   unsigned carry = 0;
-  for (; i + 16 <= s.size(); i += 16) {
+  for (; i + 16 <= n && (out.only_crlf || out.first_high == npos); i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     if (out.first_high == npos) {
       if (const auto high = static_cast<unsigned>(_mm_movemask_epi8(v)); high != 0)
@@ -92,15 +83,31 @@ ByteScan ScanBytes(std::string_view s) {
     const auto crs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
     const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
     // Each CR has its LF right after it, and each LF its CR right before.
-    if (out.only_crlf && lfs != (((crs << 1) | carry) & 0xFFFFu)) {
-      out.only_crlf = false;
-      if (out.first_high != npos) return out;
-    }
+    if (out.only_crlf && lfs != (((crs << 1) | carry) & 0xFFFFu)) out.only_crlf = false;
     carry = crs >> 15;
   }
   cr_before = carry != 0;
+  return i;
+}
+#endif
+
+ByteScan ScanBytes(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  ByteScan out;
+  size_t i = 0;
+  bool cr_before = false;  // the byte before i was a CR
+  bool scanned = false;    // by one of the scans below, up to i
+#ifdef PAQUEL_SOURCE_TEXT_AVX2
+  if (platform::Processor().avx2) {
+    i = ScanWide(p, s.size(), out, cr_before);
+    scanned = true;
   }
 #endif
+#ifdef PAQUEL_SOURCE_TEXT_SSE2
+  if (!scanned) i = ScanNarrow(p, s.size(), out, cr_before);
+#endif
+  (void)scanned;
+  if (!out.only_crlf && out.first_high != npos) return out;
   for (; i < s.size(); ++i) {
     if (p[i] >= 0x80 && out.first_high == npos) out.first_high = i;
     const bool is_lf = p[i] == '\n';
