@@ -34,13 +34,13 @@ std::string WriteFakeBuildScript(const std::string& dir) {
   return WriteScript(platform::JoinPath(dir, "rsvars.bat"),
                      "@echo off\r\n"
                      ">>\"%~dp0builds.log\" echo %CD%^|%~1^|%~2\r\n"
-                     "if exist \"%~2.salida\" type \"%~2.salida\"\r\n"
+                     "if exist \"%~2.salida\" (type \"%~2.salida\") else echo Compilando %~2\r\n"
                      "exit /b 0\r\n");
 #else
   return WriteScript(platform::JoinPath(dir, "rsvars.bat"),
                      "#!/bin/sh\n"
                      "echo \"$(pwd)|$1|$2\" >> \"$(dirname \"$0\")/builds.log\"\n"
-                     "if [ -f \"$2.salida\" ]; then cat \"$2.salida\"; fi\n"
+                     "if [ -f \"$2.salida\" ]; then cat \"$2.salida\"; else echo \"Compilando $2\"; fi\n"
                      "exit 0\n");
 #endif
 }

@@ -10,8 +10,8 @@ namespace testsupport {
 
 // Writes an executable "rsvars.bat" into dir. Each call appends
 // "<working folder>|<arg 1>|<arg 2>" to dir/builds.log and then prints the
-// file "<arg 2>.salida" of its working folder, if there is one, as the
-// build's output.
+// file "<arg 2>.salida" of its working folder as the build's output, or,
+// without one, the line "Compilando <arg 2>" as a build that went well.
 std::string WriteFakeBuildScript(const std::string& dir);
 // The lines of dir/builds.log (empty when nothing was built).
 std::vector<std::string> BuildsLog(const std::string& dir);
@@ -19,7 +19,7 @@ std::vector<std::string> BuildsLog(const std::string& dir);
 // Writes "rsvars.bat" into dir that hands its arguments to a stand-in
 // compiler copied beside it (see slow_compiler_main.cpp): per project file
 // it takes its pause from "<file>.demora", prints "<file>.salida" line by
-// line, and records its folder, arguments and times in "<file>.corrida".
+// line (without one, "Compilando <file>"), and records its folder, arguments and times in "<file>.corrida".
 std::string WriteSlowBuildScript(const std::string& dir);
 
 // Puts an executable "Paquel" (".exe" on Windows) into dir that records its

@@ -6,7 +6,7 @@
 // the same time. It waits as many milliseconds as "<project file>.demora"
 // says, and prints "<project file>.salida" line by line with a pause after
 // each, so that two builds' lines would mix if their outputs were not kept
-// apart.
+// apart; without that file, the one line "Compilando <project file>".
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args += (i > 1 ? "|" : "") + std::string(argv[i]);
   const std::string project = argc > 2 ? argv[2] : "";
   const int delay_ms = std::atoi(ReadOr(project + ".demora", "0").c_str());
-  std::istringstream output(ReadOr(project + ".salida", ""));
+  std::istringstream output(ReadOr(project + ".salida", "Compilando " + project + "\n"));
   const auto pause = std::chrono::milliseconds(std::max(1, delay_ms / 10));
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay_ms);
   for (std::string line; std::getline(output, line);) {

@@ -10,13 +10,30 @@ std::vector<std::string> BuildArguments(const std::string& dproj_path) {
   return {"Release", platform::ExtractFileName(dproj_path)};
 }
 
-void ValidarErroresCompilacion(ErrorTable& errors, const std::string& program_name,
-                               const platform::Status& start,
-                               const std::optional<std::string>& error_line) {
-  if (!start.ok())
-    errors.AgregarError(program_name, "No realizó compilación: " + start.message());
-  else if (error_line)
-    errors.AgregarError(program_name, "No realizó compilación: " + *error_line);
+namespace {
+
+constexpr char kNoCompilo[] = "No realizó compilación: ";
+
+// Why a build that printed no error line failed; empty when it did not.
+std::string SilentFailure(const CommandRun& run) {
+  const std::string ended = "el script de compilación terminó con el código " + std::to_string(run.exit_code);
+  if (run.printed) return run.exit_code != 0 ? ended : std::string();
+  const std::string silent = run.exit_code != 0 ? ended + " sin mostrar ninguna salida"
+                                                : "el script de compilación no mostró ninguna salida";
+  return silent + "; debe compilar el proyecto que recibe";
+}
+
+}  // namespace
+
+void ValidarErroresCompilacion(ErrorTable& errors, const std::string& program_name, const CommandRun& run) {
+  std::string why;
+  if (!run.start.ok())
+    why = run.start.message();
+  else if (run.error_line)
+    why = *run.error_line;
+  else
+    why = SilentFailure(run);
+  if (!why.empty()) errors.AgregarError(program_name, kNoCompilo + why);
 }
 
 CommandRun CompilarProyecto(const BuildTools& tools, const std::string& dproj_path,
@@ -24,7 +41,7 @@ CommandRun CompilarProyecto(const BuildTools& tools, const std::string& dproj_pa
   CommandRun run = EjecutarComando(BuildScript(tools), BuildArguments(dproj_path),
                                    platform::ExtractFilePath(dproj_path), *tools.log, tools.pump, dproj_path,
                                    project_log);
-  ValidarErroresCompilacion(*tools.errors, program_name, run.start, run.error_line);
+  ValidarErroresCompilacion(*tools.errors, program_name, run);
   if (tools.pump) tools.pump();
   return run;
 }

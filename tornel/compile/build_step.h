@@ -28,12 +28,12 @@ struct BuildTools {
 std::string BuildScript(const BuildTools& tools);
 std::vector<std::string> BuildArguments(const std::string& dproj_path);
 
-// Judges a build under program_name: a script that could not start is an
-// error row with the system's reason; an error line in the output adds the
-// row "No realizó compilación: <line>".
-void ValidarErroresCompilacion(ErrorTable& errors, const std::string& program_name,
-                               const platform::Status& start,
-                               const std::optional<std::string>& error_line);
+// Judges a build under program_name and adds at most one error row,
+// "No realizó compilación: " and why: the system's reason when the script
+// could not start; else the first error line of its output; else, since a
+// build script that builds prints at least a line and ends with 0, that it
+// showed no output or the exit status it ended with.
+void ValidarErroresCompilacion(ErrorTable& errors, const std::string& program_name, const CommandRun& run);
 
 // Builds dproj_path and judges it, errors reported under program_name; its
 // output alone goes to project_log too (when given). The pump runs once more

@@ -183,6 +183,7 @@ void CompilerMessageCounter::Count(std::string_view lines) {
       const char c = line[i] | 0x20;
       if (c != 'e' && c != 'f' && c != 'w' && c != 'h' && line[i] != '[') continue;
       if (const char kind = MessageAt(line, i)) {
+        if (!counted_.insert(platform::Trim(line)).second) break;
         switch (kind) {
           case 'E': ++counts_.errors; break;
           case 'F': ++counts_.fatals; break;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace tornel {
 
@@ -44,7 +45,9 @@ class ErrorLineScanner {
 // "warning W1036", "hint warning H2164", and the IDE's "[dcc32 Error]",
 // "[dcc32 Fatal Error]", "[dcc32 Warning]", "[dcc32 Hint]". A message code
 // decides the kind (E error, F fatal, W warning, H hint); summaries such as
-// "0 Error(s)" are no messages.
+// "0 Error(s)" are no messages, and a message line that repeats an earlier
+// one, blanks around it aside, counts once: the build engine repeats every
+// error and warning in its closing summary.
 struct CompilerMessages {
   int errors = 0;
   int fatals = 0;
@@ -64,6 +67,7 @@ class CompilerMessageCounter {
  private:
   void Count(std::string_view lines);
   std::string pending_;
+  std::unordered_set<std::string> counted_;  // the message lines so far, trimmed
   CompilerMessages counts_;
 };
 

@@ -77,6 +77,7 @@ OutputCapture::~OutputCapture() = default;
 
 std::string OutputCapture::Take(std::string text) {
   if (text.empty()) return text;
+  if (!printed_) printed_ = text.find_first_not_of(" \t\r\n\f\v") != std::string::npos;
   scanner_.Feed(text);
   counter_.Feed(text);
   if (file_ && !file_->Append(text).ok()) file_.reset();  // a full disk: the run goes on
@@ -90,6 +91,7 @@ std::string OutputCapture::Finish() { return Take(decoder_.Finish()); }
 void OutputCapture::Complete(CommandRun& run) {
   scanner_.Finish();
   counter_.Finish();
+  run.printed = printed_;
   run.error_line = scanner_.Found();
   run.messages = counter_.Counts();
   run.log_file = log_file_;

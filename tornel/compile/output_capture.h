@@ -56,10 +56,12 @@ class CompileLog {
   bool file_at_line_start_ = true;
 };
 
-// What a command left: whether it started (and why not), its exit code, the
-// first error line of its whole output, the compiler's messages in it, how
-// long it ran and the file that holds its output alone.
+// What a command left: whether it started (and why not), its exit code,
+// whether it printed anything, the first error line of its whole output, the
+// compiler's messages in it, how long it ran and the file that holds its
+// output alone.
 struct CommandRun : platform::CaptureResult {
+  bool printed = false;  // its output held more than blanks and line breaks
   std::optional<std::string> error_line;
   CompilerMessages messages;
   double seconds = 0;
@@ -89,6 +91,7 @@ class OutputCapture {
   CompilerMessageCounter counter_;
   std::unique_ptr<platform::OutputFile> file_;
   std::string log_file_;
+  bool printed_ = false;
 };
 
 // Clears the log, runs command with args in working_dir (standard input the

@@ -112,7 +112,7 @@ int ProjectWalk::Build(const std::string& dproj_path, const std::string& program
   build.done = [this, record, dproj_path, program_name](const CommandRun& run) {
     DivertRows divert(run_.errores, &record->rows);
     const size_t before = record->rows.size();
-    ValidarErroresCompilacion(run_.errores, program_name, run.start, run.error_line);
+    ValidarErroresCompilacion(run_.errores, program_name, run);
     run_.report.Built(dproj_path, run, RowAddedAfter(record->rows, before));
     --record->builds;
   };

@@ -84,6 +84,7 @@ void RunReport::Built(const std::string& project_file, const CommandRun& run, co
   p.outcome = error_row.empty() ? ProjectResult::Outcome::kBuilt : ProjectResult::Outcome::kFailed;
   p.reason = error_row;
   p.build_seconds = run.seconds;
+  p.exit_code = run.start.ok() ? std::optional<int>(run.exit_code) : std::nullopt;
   p.first_error_line = run.error_line;
   p.messages = run.messages;
   p.log_file = run.log_file;
@@ -124,6 +125,7 @@ std::string RunJson(const RunReport& r) {
     w.Key("outcome").String(OutcomeName(p.outcome));
     w.Key("reason").StringOrNull(p.reason);
     w.Key("seconds").Decimal(p.build_seconds);
+    w.Key("exit_code").NumberOrNull(p.exit_code);
     w.Key("first_error_line");
     if (p.first_error_line)
       w.String(*p.first_error_line);  // an empty line found is a line

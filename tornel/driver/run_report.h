@@ -31,6 +31,7 @@ struct ProjectResult {
   Outcome outcome = Outcome::kNotBuilt;
   std::string reason;  // a failed build's error row; why a project was not built
   double build_seconds = 0;
+  std::optional<int> exit_code;  // the build script's; none when it did not run
   std::optional<std::string> first_error_line;
   CompilerMessages messages;
   std::string log_file;

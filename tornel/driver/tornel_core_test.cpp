@@ -252,11 +252,11 @@ TEST_F(CoreTest, EachBuildIsJudgedOnItsOwnOutput) {
   for (size_t i = 80; i < big.size(); i += 81) big[i] = '\n';
   root_.Write("src/CGNX/CGNX.dproj.salida", big + "\nUGNX.pas(7): error E2029: ';' expected\r\n");
   CompilarProyecto(core->run.Tools(), dir + "/CGNX.dproj", "CGNX");
-  CompilarProyecto(core->run.Tools(), dir + "/OTHER.dproj", "OTHER");  // prints nothing
+  CompilarProyecto(core->run.Tools(), dir + "/OTHER.dproj", "OTHER");  // prints a line, no error
   EXPECT_EQ(ErrorRows(core->run.errores.CdsErrores),
             (std::vector<std::string>{
                 "<b>CGNX</b>  No realizó compilación: UGNX.pas(7): error E2029: ';' expected"}));
-  EXPECT_EQ(core->run.MmoLogComp.Text(), "");  // the log holds the last command only
+  EXPECT_EQ(core->run.MmoLogComp.Text(), "Compilando OTHER.dproj\n");  // the log holds the last command only
 
   std::remove((bin_ + "/rsvars.bat").c_str());
   CompilarProyecto(core->run.Tools(), dir + "/CGNX.dproj", "CGNX");

@@ -431,36 +431,57 @@ TEST_F(TornelE2E, ResultFilesForBuildJobs) {
       "    b, m = p['build'], p['build']['messages']\n"
       "    print('|'.join(str(x) for x in [p['name'], p['kind'], p['pair'], p['old_version'],\n"
       "          p['new_version'], (p['unit_folder_written'] or '-').split('/')[-1], p['icon_written'],\n"
-      "          b['outcome'], b['reason'], b['first_error_line'],\n"
+      "          b['outcome'], b['exit_code'], b['reason'], b['first_error_line'],\n"
       "          m['errors'], m['fatals'], m['warnings'], m['hints'],\n"
       "          (b['log_file'] or '-').split('/')[-1]]))\n");
   const std::string refused = "GGNCCC  Las versiones de los proyectos Cliente y Servidor son diferentes.";
   const std::string failed = "CGNBBB  No realizó compilación: UGNBBB.pas(12): error E2003: Undeclared identifier: 'X'";
   EXPECT_TRUE(records.starts_with(
       "unattended 19 True 0 with_errors 3 True\n"
-      "CGNAAA|client|GGNAAA|18.0.5.3|19.0.1.1|cli|False|built|None|None|0|0|0|0|CGNAAA.log\n"
-      "MGNAAA|server|GGNAAA|18.2.5.3|19.0.1.1|srv|True|built|None|None|0|0|1|1|MGNAAA.log\n"
-      "CGNBBB|client|GGNBBB|19.0.5.3|19.0.6.1|cli|False|failed|" + failed +
+      "CGNAAA|client|GGNAAA|18.0.5.3|19.0.1.1|cli|False|built|0|None|None|0|0|0|0|CGNAAA.log\n"
+      "MGNAAA|server|GGNAAA|18.2.5.3|19.0.1.1|srv|True|built|0|None|None|0|0|1|1|MGNAAA.log\n"
+      "CGNBBB|client|GGNBBB|19.0.5.3|19.0.6.1|cli|False|failed|0|" + failed +
       "|UGNBBB.pas(12): error E2003: Undeclared identifier: 'X'|1|1|0|0|CGNBBB.log\n"
-      "MGNBBB|server|GGNBBB|19.0.5.3|19.0.6.1|srv|True|built|None|None|0|0|0|0|MGNBBB.log\n"
-      "CGNCCC|client|GGNCCC|19.0.3.7|19.0.4.1|cli|False|not_built|" + refused + "|None|0|0|0|0|-\n"
-      "MGNCCC|server|GGNCCC|19.0.4.7|19.0.5.1|srv|True|not_built|" + refused + "|None|0|0|0|0|-\n"
-      "MRHEEE|individual|None|19.2.5.3|19.0.6.1|-|False|built|None|None|0|0|0|0|MRHEEE.log\n"
-      "MRHFFF|individual|None|None|None|-|False|not_built|MRHFFF  Error in \""))
+      "MGNBBB|server|GGNBBB|19.0.5.3|19.0.6.1|srv|True|built|0|None|None|0|0|0|0|MGNBBB.log\n"
+      "CGNCCC|client|GGNCCC|19.0.3.7|19.0.4.1|cli|False|not_built|None|" + refused + "|None|0|0|0|0|-\n"
+      "MGNCCC|server|GGNCCC|19.0.4.7|19.0.5.1|srv|True|not_built|None|" + refused + "|None|0|0|0|0|-\n"
+      "MRHEEE|individual|None|19.2.5.3|19.0.6.1|-|False|built|0|None|None|0|0|0|0|MRHEEE.log\n"
+      "MRHFFF|individual|None|None|None|-|False|not_built|None|MRHFFF  Error in \""))
       << records;
   // Each build's own log holds exactly what it printed; the last run's are gone.
   EXPECT_EQ(File("bin/Tornel.logs/MGNAAA.log"), aaa_output);
-  EXPECT_EQ(File("bin/Tornel.logs/CGNAAA.log"), "");
+  EXPECT_EQ(File("bin/Tornel.logs/CGNAAA.log"), "Compilando CGNAAA.dproj\n");
   EXPECT_FALSE(platform::FileExists(Bin("Tornel.logs/CGNVIEJO.log")));
   std::vector<std::string> cases = testsupport::JUnitCases(Bin("Tornel.junit.xml"));
   ASSERT_EQ(cases.size(), 8u) << testing::PrintToString(cases);
   EXPECT_TRUE(cases.back().starts_with("Tornel.MRHFFF|MRHFFF|skipped|MRHFFF  Error in \"")) << cases.back();
   cases.pop_back();
   EXPECT_EQ(cases, (std::vector<std::string>{
-                       "Tornel.GGNAAA|CGNAAA|passed", "Tornel.GGNAAA|MGNAAA|passed|out",
-                       "Tornel.GGNBBB|CGNBBB|failed|" + failed + "|out", "Tornel.GGNBBB|MGNBBB|passed",
+                       "Tornel.GGNAAA|CGNAAA|passed|out", "Tornel.GGNAAA|MGNAAA|passed|out",
+                       "Tornel.GGNBBB|CGNBBB|failed|" + failed + "|out", "Tornel.GGNBBB|MGNBBB|passed|out",
                        "Tornel.GGNCCC|CGNCCC|skipped|" + refused, "Tornel.GGNCCC|MGNCCC|skipped|" + refused,
-                       "Tornel.MRHEEE|MRHEEE|passed"}));
+                       "Tornel.MRHEEE|MRHEEE|passed|out"}));
+}
+
+// A build script whose compiler is missing fails every build: the job sees
+// failed builds with the script's status, not a clean run.
+TEST_F(TornelE2E, AFailingBuildScriptFailsEveryBuild) {
+  Dproj("src/GN/CGNAAA/CGNAAA.dproj", Version("19.0.1.1"));
+  Dproj("src/GN/MGNAAA/MGNAAA.dproj", Version("19.0.1.1"));
+  ::chmod(root_.Write("bin/rsvars.bat", "#!/bin/sh\necho \"msbuild: not found\" >&2\nexit 127\n").c_str(), 0755);
+
+  Outcome run = Tornel({root_.Path("src"), "19"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string why = "No realizó compilación: el script de compilación terminó con el código 127";
+  EXPECT_EQ(File("bin/Tornel.txt"), "CGNAAA  " + why + "\nMGNAAA  " + why + "\n");
+  EXPECT_EQ(testsupport::QueryJson(Bin("Tornel.json"),
+                                   "print(doc['run']['result'])\n"
+                                   "for p in doc['projects']:\n"
+                                   "    print(p['name'], p['build']['outcome'], p['build']['exit_code'])\n"),
+            "with_errors\nCGNAAA failed 127\nMGNAAA failed 127\n");
+  EXPECT_EQ(testsupport::JUnitCases(Bin("Tornel.junit.xml")),
+            (std::vector<std::string>{"Tornel.GGNAAA|CGNAAA|failed|CGNAAA  " + why + "|out",
+                                      "Tornel.GGNAAA|MGNAAA|failed|MGNAAA  " + why + "|out"}));
 }
 #endif
 
