@@ -12,6 +12,7 @@
 #include "platform/own_paths.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "platform/strings.h"
 #include "testsupport/dproj_fixture.h"
 #include "testsupport/fake_tools.h"
 #include "testsupport/program_run.h"
@@ -331,6 +332,45 @@ TEST_F(TornelE2E, ProductVersionsUpTo65535AreWrittenWhole) {
 }
 
 #ifdef _WIN32
+// The Delphi build script as a build machine has it: it calls the
+// installation's environment script, whose PATH finds MSBuild (a stand-in
+// here), hands it the project and the configuration, and ends with its
+// status; Tornel judges what MSBuild printed and the status.
+TEST_F(TornelE2E, TheDelphiBuildScriptRunsMsBuildOnTheProject) {
+  const std::string framework = root_.MakeDir("Studio/Framework");
+  ASSERT_TRUE(platform::CopyFile(FAKE_MSBUILD, platform::JoinPath(framework, "msbuild.exe")).ok());
+  root_.Write("Studio/23.0/bin/rsvars.bat", "@SET BDS=" + root_.Path("Studio/23.0") +
+                                                "\r\n@SET FrameworkDir=" + framework +
+                                                "\r\n@SET PATH=%FrameworkDir%;%PATH%\r\n");
+  std::string script = ReadAll(DELPHI_BUILD_SCRIPT);
+  const std::string setting = "set \"DELPHI_BIN=C:\\Program Files (x86)\\Embarcadero\\Studio\\23.0\\bin\"";
+  ASSERT_NE(script.find(setting), std::string::npos) << script;
+  script.replace(script.find(setting), setting.size(), "set \"DELPHI_BIN=" + root_.Path("Studio/23.0/bin") + "\"");
+  root_.Write("bin/rsvars.bat", script);
+  Dproj("src/AR/CARVACAC/CARVACAC.dproj", Version("19.0.1.1"));
+  Dproj("src/AR/MARVACAC/MARVACAC.dproj", Version("19.0.1.1"));
+  const std::string error = "C:\\f\\UARVACAC.pas(24): error E2003: Undeclared identifier: 'FALLA' [C:\\f\\CARVACAC.dproj]";
+  root_.Write("src/AR/CARVACAC/CARVACAC.dproj.salida", error + "\r\n\r\nBuild FAILED.\r\n\r\n" + error +
+                                                           "\r\n    0 Warning(s)\r\n    1 Error(s)\r\n");
+  root_.Write("src/AR/CARVACAC/CARVACAC.dproj.estado", "1");
+  root_.Write("src/AR/MARVACAC/MARVACAC.dproj.estado", "5");
+
+  Outcome run = Tornel({root_.Path("src"), "19"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string server_log = File("bin/Tornel.logs/MARVACAC.log");
+  EXPECT_TRUE(server_log.starts_with("msbuild MARVACAC.dproj /t:Build /p:Config=Release /p:Platform=Win32 "
+                                     "/nologo /v:minimal\r\nen "))
+      << server_log;
+  EXPECT_TRUE(Has(platform::UpperCase(server_log), platform::UpperCase(root_.Path("src/AR/MARVACAC"))))
+      << server_log;
+  EXPECT_EQ(File("bin/Tornel.txt"), "CARVACAC  No realizó compilación: " + error +
+                                        "\nMARVACAC  No realizó compilación: el script de compilación "
+                                        "terminó con el código 5\n");
+  const std::string json = File("bin/Tornel.json");
+  EXPECT_TRUE(Has(json, "\"exit_code\": 1,") && Has(json, "\"exit_code\": 5,")) << json;
+  EXPECT_TRUE(Has(json, "\"errors\": 1,")) << json;
+}
+
 TEST_F(TornelE2E, ABuildWithoutWindowsSaysSoAndEnds) {
 #ifdef WITH_WINDOWS
   GTEST_SKIP() << "this build has its window";
