@@ -15,9 +15,9 @@ void StderrDialogs::Information(const std::string&, const std::string& text) { L
 
 void StderrDialogs::Warning(const std::string&, const std::string& text) { Line(text); }
 
-bool StderrDialogs::AskYesNo(const std::string&, const std::string& text, QuestionIcon) {
+IDialogs::Answer StderrDialogs::Ask(const std::string&, const std::string& text, QuestionIcon) {
   Line(text + " (sin ventana: No)");
-  return false;
+  return Answer::kNo;
 }
 
 std::optional<std::string> StderrDialogs::PickFolder(const std::string&, const std::string&) {

@@ -19,8 +19,14 @@ class IDialogs {
   // The icon of a Yes/No question. A question mark makes No the default
   // answer; a warning keeps the toolkit's default.
   enum class QuestionIcon { kQuestion, kWarning };
-  // True for Yes.
-  virtual bool AskYesNo(const std::string& caption, const std::string& text, QuestionIcon icon) = 0;
+  // A question closed without a button (Escape, the close box) is
+  // dismissed: a caller about to start something takes it as "not now".
+  enum class Answer { kYes, kNo, kDismissed };
+  virtual Answer Ask(const std::string& caption, const std::string& text, QuestionIcon icon) = 0;
+  // True for Yes only.
+  bool AskYesNo(const std::string& caption, const std::string& text, QuestionIcon icon) {
+    return Ask(caption, text, icon) == Answer::kYes;
+  }
   // The system's folder picker starting at start; nullopt when cancelled.
   virtual std::optional<std::string> PickFolder(const std::string& title,
                                                 const std::string& start) = 0;
@@ -38,7 +44,7 @@ class StderrDialogs : public IDialogs {
   void Error(const std::string& caption, const std::string& text) override;
   void Information(const std::string& caption, const std::string& text) override;
   void Warning(const std::string& caption, const std::string& text) override;
-  bool AskYesNo(const std::string& caption, const std::string& text, QuestionIcon icon) override;
+  Answer Ask(const std::string& caption, const std::string& text, QuestionIcon icon) override;
   std::optional<std::string> PickFolder(const std::string& title, const std::string& start) override;
   bool OpenFile(const std::string& path) override;
 

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QTest>
+#include <functional>
 
 #include "app/qt_boxes.h"
 #include "testsupport/modal.h"
@@ -63,6 +65,32 @@ TEST(ShowBox, IsAsWideAsItsCaptionAndAnswersTheButton) {
             QMessageBox::Yes);
   EXPECT_EQ(title, caption);
   EXPECT_GT(width, caption_width);
+}
+
+// A question whose caller must tell "No" from no answer: Escape and the
+// close box dismiss it, the buttons answer, and only Yes and No are shown.
+TEST(ShowBox, EscapeAndTheCloseBoxDismissAQuestion) {
+  const std::function<void(QMessageBox*)> ways[] = {
+      [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); },
+      [](QMessageBox* box) { box->close(); },
+      [](QMessageBox* box) { box->button(QMessageBox::No)->click(); },
+      [](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); },
+  };
+  const QMessageBox::StandardButton answers[] = {QMessageBox::Cancel, QMessageBox::Cancel, QMessageBox::No,
+                                                 QMessageBox::Yes};
+  for (size_t i = 0; i < std::size(ways); ++i) {
+    QStringList shown;
+    testsupport::WhenModal([&](QWidget* box) {
+      for (QAbstractButton* b : box->findChild<QDialogButtonBox*>()->buttons())
+        if (b->isVisibleTo(box)) shown << b->text().remove('&');
+      ways[i](static_cast<QMessageBox*>(box));
+    });
+    EXPECT_EQ(ShowBox(nullptr, QMessageBox::Question, "Pregunta", "¿Aplicar?", QMessageBox::Yes | QMessageBox::No,
+                      QMessageBox::No, QMessageBox::Cancel),
+              answers[i])
+        << "way " << i;
+    EXPECT_EQ(shown, (QStringList{"Sí", "No"})) << "way " << i;
+  }
 }
 
 }  // namespace

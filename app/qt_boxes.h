@@ -7,10 +7,13 @@
 
 namespace app {
 
-// Shows a modal box and answers the button pressed.
+// Shows a modal box and answers the button pressed. Escape and the close
+// box answer dismissed_as where one is given (a button the box does not
+// show), else the toolkit's choice among buttons (No, where there is one).
 QMessageBox::StandardButton ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
                                     const QString& text,
                                     QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                    QMessageBox::StandardButton default_button = QMessageBox::NoButton);
+                                    QMessageBox::StandardButton default_button = QMessageBox::NoButton,
+                                    QMessageBox::StandardButton dismissed_as = QMessageBox::NoButton);
 
 }  // namespace app

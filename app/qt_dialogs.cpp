@@ -25,11 +25,15 @@ void QtDialogs::Warning(const std::string& caption, const std::string& text) {
   ShowBox(parent_, QMessageBox::Warning, Q(caption), Q(text));
 }
 
-bool QtDialogs::AskYesNo(const std::string& caption, const std::string& text, QuestionIcon icon) {
+IDialogs::Answer QtDialogs::Ask(const std::string& caption, const std::string& text, QuestionIcon icon) {
   const bool question = icon == QuestionIcon::kQuestion;
-  return ShowBox(parent_, question ? QMessageBox::Question : QMessageBox::Warning, Q(caption),
-                 Q(text), QMessageBox::Yes | QMessageBox::No,
-                 question ? QMessageBox::No : QMessageBox::NoButton) == QMessageBox::Yes;
+  switch (ShowBox(parent_, question ? QMessageBox::Question : QMessageBox::Warning, Q(caption), Q(text),
+                  QMessageBox::Yes | QMessageBox::No, question ? QMessageBox::No : QMessageBox::NoButton,
+                  QMessageBox::Cancel)) {
+    case QMessageBox::Yes: return Answer::kYes;
+    case QMessageBox::No: return Answer::kNo;
+    default: return Answer::kDismissed;
+  }
 }
 
 std::optional<std::string> QtDialogs::PickFolder(const std::string& title, const std::string& start) {

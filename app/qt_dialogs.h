@@ -18,7 +18,7 @@ class QtDialogs : public IDialogs {
   void Error(const std::string& caption, const std::string& text) override;
   void Information(const std::string& caption, const std::string& text) override;
   void Warning(const std::string& caption, const std::string& text) override;
-  bool AskYesNo(const std::string& caption, const std::string& text, QuestionIcon icon) override;
+  Answer Ask(const std::string& caption, const std::string& text, QuestionIcon icon) override;
   std::optional<std::string> PickFolder(const std::string& title, const std::string& start) override;
   bool OpenFile(const std::string& path) override;
 

@@ -38,10 +38,10 @@ void ScriptedDialogs::Warning(const std::string& c, const std::string& t) {
   shown.push_back("warning|" + c + "|" + t);
 }
 
-bool ScriptedDialogs::AskYesNo(const std::string& c, const std::string& t, QuestionIcon) {
+app::IDialogs::Answer ScriptedDialogs::Ask(const std::string& c, const std::string& t, QuestionIcon) {
   shown.push_back("question|" + c + "|" + t);
-  if (answers.empty()) return false;
-  const bool answer = answers.front();
+  if (answers.empty()) return Answer::kNo;
+  const Answer answer = answers.front().answer;
   answers.pop_front();
   return answer;
 }

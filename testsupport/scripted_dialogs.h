@@ -18,7 +18,13 @@ class ScriptedDialogs : public app::IDialogs {
  public:
   // "kind|caption|text", kind one of error, info, warning, question.
   std::vector<std::string> shown;
-  std::deque<bool> answers;                 // Yes/No answers in order; No when none
+  // An answer queued as true or false (Yes or No) or as any Answer.
+  struct Reply {
+    Reply(bool yes) : answer(yes ? Answer::kYes : Answer::kNo) {}  // NOLINT: reads as the answer
+    Reply(Answer a) : answer(a) {}                                  // NOLINT
+    Answer answer;
+  };
+  std::deque<Reply> answers;                // answers in order; No when none
   std::optional<std::string> folder;        // what the folder picker answers
   std::vector<std::pair<std::string, std::string>> pickers;  // title, start folder
   std::vector<std::string> opened;          // files asked to be opened
@@ -33,7 +39,7 @@ class ScriptedDialogs : public app::IDialogs {
   void Error(const std::string& caption, const std::string& text) override;
   void Information(const std::string& caption, const std::string& text) override;
   void Warning(const std::string& caption, const std::string& text) override;
-  bool AskYesNo(const std::string& caption, const std::string& text, QuestionIcon icon) override;
+  Answer Ask(const std::string& caption, const std::string& text, QuestionIcon icon) override;
   std::optional<std::string> PickFolder(const std::string& title, const std::string& start) override;
   bool OpenFile(const std::string& path) override;
 };

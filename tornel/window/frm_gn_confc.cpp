@@ -451,9 +451,14 @@ void TFrmGnConfc::Pump() {
 void TFrmGnConfc::BitBtnAceptarClick() {
   if (core_->Running()) return;
   bool aplicar_filtro = false;
-  if (!core_->FSlFiltProj.empty())
-    aplicar_filtro = dialogs_.AskYesNo(windowTitle().toStdString(), kPreguntaFiltro,
-                                       app::IDialogs::QuestionIcon::kQuestion);
+  if (!core_->FSlFiltProj.empty()) {
+    const app::IDialogs::Answer answer =
+        dialogs_.Ask(windowTitle().toStdString(), kPreguntaFiltro, app::IDialogs::QuestionIcon::kQuestion);
+    // Escape or the close box is no answer: a run that rewrites every
+    // project file does not start on it.
+    if (answer == app::IDialogs::Answer::kDismissed) return;
+    aplicar_filtro = answer == app::IDialogs::Answer::kYes;
+  }
   BitBtnErrores->setEnabled(false);
   SyncToCore();
   SetRunning(true);

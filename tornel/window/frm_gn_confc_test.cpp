@@ -239,22 +239,32 @@ TEST_F(WindowTest, TheSourceFolderHasTheFocusAtStart) {
   EXPECT_EQ(QApplication::focusWidget(), Find<QLineEdit>(w.get(), "EdtRutFuen"));
 }
 
+// Yes builds the filtered pair, No every pair; Escape or the close box
+// starts no run at all (no project file is rewritten).
 TEST_F(WindowTest, FilterQuestionDecidesWhetherTheFilterApplies) {
+  using Answer = app::IDialogs::Answer;
   WritePair("GNAAA");
   WritePair("GNBBB");
-  for (bool yes : {false, true}) {
+  const std::string before = ReadAll(root_.Path("src/GN/CGNBBB/CGNBBB.dproj"));
+  struct Case {
+    Answer answer;
+    size_t builds;
+  } cases[] = {{Answer::kDismissed, 0}, {Answer::kNo, 4}, {Answer::kYes, 2}};
+  for (const Case& c : cases) {
     std::remove((bin_ + "/builds.log").c_str());
     auto w = Open();
     w->Core().FSlFiltProj = {"MGNAAA"};
     Find<QLineEdit>(w.get(), "EdtRutFuen")->setText(QString::fromStdString(root_.Path("src")));
     dialogs_.Clear();
-    dialogs_.answers = {yes};
+    dialogs_.answers = {c.answer};
     w->BitBtnAceptarClick();
     ASSERT_EQ(dialogs_.Questions().size(), 1u);
     EXPECT_EQ(dialogs_.Questions()[0],
               "MORVEL HCM - Generales - Utilitario de compilación Masiva Morvel HCM|Ha establecido "
               "un filtro de programas. ¿Desea aplicarlo en esta compilación?");
-    EXPECT_EQ(testsupport::BuildsLog(bin_).size(), yes ? 2u : 4u);
+    EXPECT_EQ(testsupport::BuildsLog(bin_).size(), c.builds);
+    EXPECT_EQ(ReadAll(root_.Path("src/GN/CGNBBB/CGNBBB.dproj")) == before, c.builds == 0);
+    EXPECT_TRUE(dialogs_.Texts("info").size() + dialogs_.Texts("error").size() == (c.builds == 0 ? 0u : 1u));
   }
 }
 
