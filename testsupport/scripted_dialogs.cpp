@@ -12,6 +12,11 @@ std::string After(const std::string& record, size_t separators) {
 
 }  // namespace
 
+void ScriptedDialogs::Record(std::string record) {
+  shown.push_back(std::move(record));
+  if (on_shown) on_shown(shown.back());
+}
+
 std::vector<std::string> ScriptedDialogs::Texts(std::string_view kind) const {
   std::vector<std::string> out;
   for (const std::string& r : shown)
@@ -27,19 +32,19 @@ std::vector<std::string> ScriptedDialogs::Questions() const {
 }
 
 void ScriptedDialogs::Error(const std::string& c, const std::string& t) {
-  shown.push_back("error|" + c + "|" + t);
+  Record("error|" + c + "|" + t);
 }
 
 void ScriptedDialogs::Information(const std::string& c, const std::string& t) {
-  shown.push_back("info|" + c + "|" + t);
+  Record("info|" + c + "|" + t);
 }
 
 void ScriptedDialogs::Warning(const std::string& c, const std::string& t) {
-  shown.push_back("warning|" + c + "|" + t);
+  Record("warning|" + c + "|" + t);
 }
 
 app::IDialogs::Answer ScriptedDialogs::Ask(const std::string& c, const std::string& t, QuestionIcon) {
-  shown.push_back("question|" + c + "|" + t);
+  Record("question|" + c + "|" + t);
   if (answers.empty()) return Answer::kNo;
   const Answer answer = answers.front().answer;
   answers.pop_front();

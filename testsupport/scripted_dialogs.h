@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ class ScriptedDialogs : public app::IDialogs {
  public:
   // "kind|caption|text", kind one of error, info, warning, question.
   std::vector<std::string> shown;
+  // Called as each box or question is shown, with its record.
+  std::function<void(const std::string&)> on_shown;
   // An answer queued as true or false (Yes or No) or as any Answer.
   struct Reply {
     Reply(bool yes) : answer(yes ? Answer::kYes : Answer::kNo) {}  // NOLINT: reads as the answer
@@ -42,6 +45,9 @@ class ScriptedDialogs : public app::IDialogs {
   Answer Ask(const std::string& caption, const std::string& text, QuestionIcon icon) override;
   std::optional<std::string> PickFolder(const std::string& title, const std::string& start) override;
   bool OpenFile(const std::string& path) override;
+
+ private:
+  void Record(std::string record);
 };
 
 }  // namespace testsupport

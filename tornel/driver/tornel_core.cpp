@@ -247,23 +247,28 @@ TornelCore::WindowRunResult TornelCore::RunFromWindow(bool pBoAplicarFiltro) {
 
   WindowRunResult result;
   BeginReport(true, platform::ExpandFileName(EdtRutFuen));
+  std::string failure;
   try {
     LoggedStages(platform::ExpandFileName(EdtRutFuen));
-    if (run.errores.gBoErrores) {
-      Error("El proceso terminó con errores. Valide por favor.");
-      result.outcome = Outcome::kWithErrors;
-    } else if (run.FCancelProc) {
-      run.hooks.dialogs->Information(kTituloAplicacion, "El proceso fue cancelado.");
-      result.outcome = Outcome::kCancelled;
-    } else {
-      run.hooks.dialogs->Information(kTituloAplicacion, "El proceso terminó exitosamente.");
-      result.outcome = Outcome::kSucceeded;
-    }
+    result.outcome = run.errores.gBoErrores ? Outcome::kWithErrors
+                     : run.FCancelProc      ? Outcome::kCancelled
+                                            : Outcome::kSucceeded;
   } catch (const std::exception& e) {
-    Error(e.what());
+    failure = e.what();
     result.outcome = Outcome::kFailed;
   }
+  // The run ends here, not when the user closes its box: a job that watches
+  // the result files sees them now.
   EndReport(std::nullopt, result.outcome == Outcome::kFailed);
+  switch (result.outcome) {
+    case Outcome::kWithErrors: Error("El proceso terminó con errores. Valide por favor."); break;
+    case Outcome::kCancelled: run.hooks.dialogs->Information(kTituloAplicacion, "El proceso fue cancelado."); break;
+    case Outcome::kSucceeded:
+      run.hooks.dialogs->Information(kTituloAplicacion, "El proceso terminó exitosamente.");
+      break;
+    case Outcome::kFailed: Error(failure); break;
+    case Outcome::kNotStarted: break;
+  }
   run.gSlClieProy.clear();
   run.gSlServProy.clear();
   run.SetCancelProc(true);

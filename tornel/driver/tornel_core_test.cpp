@@ -317,6 +317,38 @@ TEST_F(CoreTest, InteractiveRunReportsProgressAndItsSummary) {
             std::string::npos);
 }
 
+// The result files are the run's, written as it ends: a job watching them
+// does not wait for someone to close the summary box.
+TEST_F(CoreTest, TheResultFilesAreWrittenBeforeTheSummaryBox) {
+  DprojSpec shape;
+  shape.file_version = "19.0.1.1";
+  WritePair("GNAAA", shape, shape);
+  root_.MakeDir("empty");
+  struct Case {
+    const char* folder;
+    bool cancel;
+    const char* result;
+  } cases[] = {{"src", false, "succeeded"}, {"empty", false, "with_errors"}, {"src", true, "cancelled"}};
+  for (const Case& c : cases) {
+    std::remove((bin_ + "/Tornel.json").c_str());
+    auto core = MakeCore();
+    core->EdtRutFuen = root_.Path(c.folder);
+    core->SpnEdtVerProd = 19;
+    TornelCore* raw = core.get();
+    on_item_done_ = [raw, &c] {
+      if (c.cancel) raw->SetCancelProc(true);
+    };
+    std::string at_box;
+    messages_.on_shown = [&](const std::string&) {
+      if (platform::FileExists(bin_ + "/Tornel.json")) at_box = ReadAll(bin_ + "/Tornel.json");
+    };
+    core->RunFromWindow(false);
+    messages_.on_shown = nullptr;
+    EXPECT_NE(at_box.find(std::string("\"result\": \"") + c.result + "\""), std::string::npos)
+        << c.result << ": " << at_box;
+  }
+}
+
 TEST_F(CoreTest, ReadOnlyProjectsAreMadeWritableAndRewritten) {
   DprojSpec shape;
   shape.file_version = "18.0.5.3";
