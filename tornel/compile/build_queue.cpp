@@ -108,7 +108,23 @@ bool BuildQueue::MayStart(const Job& job) const {
   return true;
 }
 
+void BuildQueue::EndWaiting() {
+  for (size_t i = first_open_; i < jobs_.size(); ++i) {
+    Job& job = *jobs_[i];
+    if (job.state != Job::State::kWaiting) continue;
+    job.state = Job::State::kEnded;
+    job.run.cancelled = true;
+    if (job.build.done) job.build.done(job.run);
+    job.build.done = nullptr;
+  }
+  Advance();
+}
+
 void BuildQueue::StartReady() {
+  if (tools_.cancelled && tools_.cancelled()) {
+    EndWaiting();
+    return;
+  }
   for (size_t i = first_open_; i < jobs_.size() && running_ < simultaneous_; ++i) {
     Job& job = *jobs_[i];
     if (!MayStart(job)) continue;
@@ -172,6 +188,10 @@ void BuildQueue::TakeEnded() {
     --running_;
     HandOver(job);
   }
+  Advance();
+}
+
+void BuildQueue::Advance() {
   while (first_open_ < jobs_.size() && jobs_[first_open_]->state == Job::State::kEnded) ++first_open_;
 }
 

@@ -51,7 +51,8 @@ struct QueuedBuild {
   int after = -1;  // a build that must have ended first (the pair's client)
   std::string log_file;  // the build's own log, when it gets one
   // Called on the caller's thread when the build has ended or could not
-  // start, after its output went to the log.
+  // start, after its output went to the log; or, with run.cancelled, when
+  // the run was cancelled before it started.
   std::function<void(const CommandRun&)> done;
 };
 
@@ -82,7 +83,10 @@ class BuildQueue {
  private:
   struct Job;
   bool MayStart(const Job& job) const;
+  // Once the run is cancelled, the builds not yet started end unstarted.
+  void EndWaiting();
   void StartReady();
+  void Advance();
   void HandOver(Job& job);
   void TakeEnded();
 

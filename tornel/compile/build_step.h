@@ -22,6 +22,8 @@ struct BuildTools {
   CompileLog* log = nullptr;
   ErrorTable* errors = nullptr;
   std::function<void()> pump;
+  // True once the run was cancelled: no further build starts.
+  std::function<bool()> cancelled;
 };
 
 // The build script and its arguments for a project file.

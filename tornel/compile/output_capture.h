@@ -61,7 +61,8 @@ class CompileLog {
 // compiler's messages in it, how long it ran and the file that holds its
 // output alone.
 struct CommandRun : platform::CaptureResult {
-  bool printed = false;  // its output held more than blanks and line breaks
+  bool cancelled = false;  // never started: the run was cancelled before
+  bool printed = false;    // its output held more than blanks and line breaks
   std::optional<std::string> error_line;
   CompilerMessages messages;
   double seconds = 0;

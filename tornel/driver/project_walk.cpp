@@ -14,6 +14,7 @@ struct ProjectWalk::Record {
   int builds = 0;  // queued or running
   bool body_done = false;
   bool skipped = false;  // passed over: only its progress step
+  bool cancelled = false;  // a build of it never started: the run was cancelled
   Step step;
 };
 
@@ -50,6 +51,7 @@ bool ProjectWalk::Project(const std::string& key, const std::function<Step()>& b
       HandOver();
     }
     HandOver();
+    if (run_.FCancelProc) return false;  // cancelled while waiting for room
   }
   auto record = std::make_shared<Record>();
   record->key = key;
@@ -93,7 +95,20 @@ std::string RowAddedAfter(const ProjectRows& rows, size_t before) {
 
 }  // namespace
 
+void ProjectWalk::NotStarted(Record& record, const std::string& dproj_path) {
+  record.cancelled = true;
+  ProjectResult& result = run_.report.Project(dproj_path);
+  result.outcome = ProjectResult::Outcome::kNotBuilt;
+  result.reason = kEjecucionCancelada;
+}
+
 int ProjectWalk::Build(const std::string& dproj_path, const std::string& program_name, int after) {
+  // After Cancel no build starts, not even the server of a pair whose
+  // client was building.
+  if (run_.FCancelProc) {
+    NotStarted(*current_, dproj_path);
+    return -1;
+  }
   const std::string log_file = run_.report.LogFileFor(run_.logs_dir, program_name);
   if (run_.simultaneous <= 1) {
     const size_t before = current_->rows.size();
@@ -110,11 +125,15 @@ int ProjectWalk::Build(const std::string& dproj_path, const std::string& program
   build.after = after;
   build.log_file = log_file;
   build.done = [this, record, dproj_path, program_name](const CommandRun& run) {
+    --record->builds;
+    if (run.cancelled) {
+      NotStarted(*record, dproj_path);
+      return;
+    }
     DivertRows divert(run_.errores, &record->rows);
     const size_t before = record->rows.size();
     ValidarErroresCompilacion(run_.errores, program_name, run);
     run_.report.Built(dproj_path, run, RowAddedAfter(record->rows, before));
-    --record->builds;
   };
   return queue_->Add(std::move(build));
 }
@@ -125,9 +144,10 @@ bool ProjectWalk::HandOverOne(Record& record) {
     return true;
   }
   for (const std::string& row : record.rows) run_.errores.AppendRow(row);
-  const std::string outcome = record.step.outcome_after_builds ? record.step.outcome_after_builds(record.rows)
-                              : record.step.ended_early       ? Described(record.rows, "")
-                                                              : record.step.outcome;
+  const std::string outcome = record.cancelled                   ? std::string("cancelado")
+                              : record.step.outcome_after_builds ? record.step.outcome_after_builds(record.rows)
+                              : record.step.ended_early          ? Described(record.rows, "")
+                                                                 : record.step.outcome;
   run_.Status(stage_.name + ": " + record.key + ": " + outcome);
   if (record.step.ended_early) return true;
   const bool cancelled_before = run_.FCancelProc;

@@ -60,8 +60,9 @@ class ProjectWalk {
                const std::function<void()>& undo = {});
   // Builds a project of the current body under program_name, its error row
   // among the project's rows: at once, or queued beside other builds when
-  // the run builds several at a time. Answers the build's number, for a
-  // build that must come after it (the pair's server after its client).
+  // the run builds several at a time; once the run is cancelled, not at all
+  // (the project is recorded as not built). Answers the build's number, for
+  // a build that must come after it (the pair's server after its client).
   int Build(const std::string& dproj_path, const std::string& program_name, int after = -1);
   // The rows the current project has added so far.
   const ProjectRows& Rows() const;
@@ -78,6 +79,8 @@ class ProjectWalk {
   // Hands over, in walk order, every project whose body and builds are done.
   void HandOver();
   bool HandOverOne(Record& record);
+  // A build of record that never started because the run was cancelled.
+  void NotStarted(Record& record, const std::string& dproj_path);
 
   RunState& run_;
   Stage stage_;

@@ -16,6 +16,9 @@
 
 namespace tornel {
 
+// Why a project was not built when the run was cancelled first.
+inline constexpr char kEjecucionCancelada[] = "ejecución cancelada";
+
 struct ProjectResult {
   enum class Kind { kClient, kServer, kIndividual };
   enum class Outcome { kNotBuilt, kBuilt, kFailed };

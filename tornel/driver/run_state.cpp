@@ -46,6 +46,8 @@ void RunState::Status(const std::string& line) const {
   hooks.Pump();
 }
 
-BuildTools RunState::Tools() { return {gStCompilador, &MmoLogComp, &errores, hooks.pump}; }
+BuildTools RunState::Tools() {
+  return {gStCompilador, &MmoLogComp, &errores, hooks.pump, [this] { return FCancelProc; }};
+}
 
 }  // namespace tornel

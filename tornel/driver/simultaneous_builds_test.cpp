@@ -181,12 +181,20 @@ TEST_F(SimultaneousBuilds, GiveWhatOneAtATimeGives) {
     EXPECT_LE(three.ran.at(std::string("CGN") + code).end, three.ran.at(std::string("MGN") + code).start) << code;
 }
 
-TEST_F(SimultaneousBuilds, ACancelledRunBuildsWholePairsOfTheWalksStart) {
+// Cancel lets the builds under way end and starts no other: a pair whose
+// client was building keeps its server unbuilt and is reported cancelled.
+TEST_F(SimultaneousBuilds, ACancelledRunStartsNoFurtherBuild) {
   const std::string own = ".\\$(Platform)\\$(Config)";
   const std::vector<std::string> codes = {"AAA", "BBB", "CCC", "DDD", "EEE", "FFF", "GGG", "HHH"};
+  // Milliseconds of each pair's client and server build. AAA and BBB's
+  // clients run together; AAA's quick server makes room for CCC's client,
+  // which still builds when BBB's slow server ends.
+  const std::map<std::string, std::pair<int, int>> pauses = {
+      {"AAA", {150, 30}}, {"BBB", {150, 300}}, {"CCC", {700, 10}}};
   for (const std::string& code : codes) {
-    Project("GN/CGN" + code + "/CGN" + code + ".dproj", Shape("19.0.1.1", own), 150);
-    Project("GN/MGN" + code + "/MGN" + code + ".dproj", Shape("19.0.1.1", own), 150);
+    const auto [client, server] = pauses.count(code) ? pauses.at(code) : std::pair{150, 150};
+    Project("GN/CGN" + code + "/CGN" + code + ".dproj", Shape("19.0.1.1", own), client);
+    Project("GN/MGN" + code + "/MGN" + code + ".dproj", Shape("19.0.1.1", own), server);
   }
   Project("RH/MRHZZZ/MRHZZZ.dproj", Shape("19.0.2.1", own), 10);
   // Cancel as the second pair's builds are reported.
@@ -194,23 +202,31 @@ TEST_F(SimultaneousBuilds, ACancelledRunBuildsWholePairsOfTheWalksStart) {
     if (line.starts_with("compilación: GGNBBB")) core.SetCancelProc(true);
   });
 
-  size_t built_pairs = 0;
-  while (built_pairs < codes.size() && run.ran.count("CGN" + codes[built_pairs])) ++built_pairs;
-  EXPECT_GE(built_pairs, 2u);
-  EXPECT_LT(built_pairs, codes.size()) << "the cancel stopped nothing";
+  size_t ran = 0;  // pairs whose client ran: the walk's start
+  while (ran < codes.size() && run.ran.count("CGN" + codes[ran])) ++ran;
+  EXPECT_GE(ran, 2u);
+  EXPECT_LT(ran, codes.size()) << "the cancel stopped nothing";
   for (size_t i = 0; i < codes.size(); ++i) {
-    EXPECT_EQ(run.ran.count("CGN" + codes[i]), i < built_pairs ? 1u : 0u) << codes[i];
-    EXPECT_EQ(run.ran.count("MGN" + codes[i]), i < built_pairs ? 1u : 0u) << codes[i];
+    EXPECT_EQ(run.ran.count("CGN" + codes[i]), i < ran ? 1u : 0u) << codes[i];
+    if (i < 2) {
+      EXPECT_EQ(run.ran.count("MGN" + codes[i]), 1u) << codes[i];  // built whole before the cancel
+    } else if (i >= ran) {
+      EXPECT_EQ(run.ran.count("MGN" + codes[i]), 0u) << codes[i];
+    }
   }
   EXPECT_EQ(run.ran.count("MRHZZZ"), 0u);  // the stage after a cancel does not start
-  // One status line per built pair, in walk order.
+  // One status line per pair taken up, in walk order: built whole, or
+  // cancelled with its server (and maybe its client) not built.
   std::vector<std::string> pair_lines;
   for (const std::string& line : run.status)
     if (line.starts_with("compilación: ")) pair_lines.push_back(line);
-  ASSERT_EQ(pair_lines.size(), built_pairs);
-  for (size_t i = 0; i < built_pairs; ++i)
-    EXPECT_EQ(pair_lines[i], "compilación: GGN" + codes[i] + ": correcto");
-  EXPECT_EQ(run.log.size(), 2 * built_pairs);
+  ASSERT_GE(pair_lines.size(), ran);
+  EXPECT_EQ(pair_lines.back(), "compilación: GGNCCC: cancelado");
+  for (size_t i = 0; i < pair_lines.size(); ++i) {
+    const bool whole = run.ran.count("MGN" + codes[i]) == 1;
+    EXPECT_EQ(pair_lines[i], "compilación: GGN" + codes[i] + (whole ? ": correcto" : ": cancelado"));
+  }
+  EXPECT_EQ(run.log.size(), run.ran.size());
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ void TornelCore::EndReport(std::optional<int> exit_status, bool failed) {
         p.reason = row;
         break;
       }
-    if (p.reason.empty()) p.reason = r.cancelled ? "ejecución cancelada" : "no se compiló";
+    if (p.reason.empty()) p.reason = r.cancelled ? kEjecucionCancelada : "no se compiló";
   }
   for (const auto& [path, text] : {std::pair{json_file_, RunJson(r)}, std::pair{junit_file_, RunJUnit(r)}}) {
     try {

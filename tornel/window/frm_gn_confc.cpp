@@ -92,7 +92,10 @@ TFrmGnConfc::TFrmGnConfc(std::string exe_path, app::IDialogs& dialogs, app::Prog
   app::RunHooks hooks;
   hooks.dialogs = &dialogs_;
   hooks.progress = progress ? std::move(progress) : app::ProgressFactory([this]() -> std::unique_ptr<app::IProgress> {
-    return std::make_unique<TFrmInfoP50>(this);
+    auto window = std::make_unique<TFrmInfoP50>(this);
+    // Its stop button stops the run as Cancel does.
+    window->detener = [this] { BitBtnCancelarClick(); };
+    return window;
   });
   hooks.pump = [this] { Pump(); };
   hooks.cancel_enabled = [this](bool enabled) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -58,9 +59,11 @@ class WindowTest : public ::testing::Test {
     QApplication::processEvents();
     return w;
   }
-  void WritePair(const std::string& code, const std::string& version = "19.0.1.1") {
+  void WritePair(const std::string& code, const std::string& version = "19.0.1.1",
+                 const std::string& dcu_output = "C:\\MORVEL\\DCU\\CLI") {
     DprojSpec shape;
     shape.file_version = version;
+    shape.dcu_output = dcu_output;
     shape.description = "Programa " + code;
     root_.Write("src/GN/C" + code + "/C" + code + ".dproj", DprojText(shape));
     root_.Write("src/GN/M" + code + "/M" + code + ".dproj", DprojText(shape));
@@ -295,10 +298,66 @@ TEST_F(WindowTest, DuringARunTheWindowIsLiveAndRefusesASecondRunAndCancelStopsIt
   w->BitBtnAceptarClick();
   EXPECT_TRUE(checked);
   EXPECT_EQ(dialogs_.Texts("info"), std::vector<std::string>{"El proceso fue cancelado."});
-  // The pair being built was finished, the others were not touched.
-  EXPECT_EQ(testsupport::BuildsLog(bin_).size(), 2u);
+  // The build under way was finished; no other started, not even its
+  // pair's server.
+  EXPECT_EQ(testsupport::BuildsLog(bin_).size(), 1u);
   EXPECT_TRUE(Find<QPushButton>(w.get(), "BitBtnAceptar")->isEnabled());
   EXPECT_FALSE(Find<QPushButton>(w.get(), "BitBtnCancelar")->isEnabled());
+}
+
+// The progress window's stop button stops the run as Cancel does, one
+// build at a time or several: the builds under way end, no other starts,
+// and the pairs they belong to are recorded as not built.
+TEST_F(WindowTest, CancelAndTheStopButtonStartNoFurtherBuild) {
+  SlowBuilds();
+  // Each project compiles its units into a folder of its own, so that two
+  // clients build at once.
+  for (const char* code : {"GNAAA", "GNBBB", "GNCCC"}) WritePair(code, "19.0.1.1", ".\\$(Platform)\\$(Config)");
+  struct Case {
+    bool stop_button;
+    int simultaneous;
+  } cases[] = {{true, 1}, {true, 2}, {false, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stop_button ? "Detener Proceso" : "Cancelar") + ", " +
+                 std::to_string(c.simultaneous) + " at once");
+    std::remove((bin_ + "/builds.log").c_str());
+    dialogs_.Clear();
+    auto w = Open();
+    Find<QLineEdit>(w.get(), "EdtRutFuen")->setText(QString::fromStdString(root_.Path("src")));
+    Find<QSpinBox>(w.get(), "SpnEdtCompSimul")->setValue(c.simultaneous);
+    MemTable& properties = w->Core().cdsProjProp;
+    for (properties.First(); !properties.Eof(); properties.Next()) {
+      properties.Edit();
+      properties.SetText("ACT_PROP", "N");
+      properties.Post();
+    }
+    bool pressed = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (pressed || testsupport::BuildsLog(bin_).size() < static_cast<size_t>(c.simultaneous)) return;
+      pressed = true;
+      if (c.stop_button)
+        Find<QAbstractButton>(w.get(), "BDetenerProceso")->click();
+      else
+        Find<QPushButton>(w.get(), "BitBtnCancelar")->click();
+    });
+    poll.start(10);
+    w->BitBtnAceptarClick();
+    poll.stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(dialogs_.Texts("info"), std::vector<std::string>{"El proceso fue cancelado."});
+    const std::vector<std::string> builds = testsupport::BuildsLog(bin_);
+    EXPECT_EQ(builds.size(), static_cast<size_t>(c.simultaneous)) << testing::PrintToString(builds);
+    for (const std::string& build : builds) EXPECT_NE(build.find("|Release|C"), std::string::npos) << build;
+    for (const ProjectResult& p : w->Core().run.report.projects) {
+      if (p.kind == ProjectResult::Kind::kServer) {
+        EXPECT_EQ(p.outcome, ProjectResult::Outcome::kNotBuilt) << p.name;
+      }
+      if (p.outcome == ProjectResult::Outcome::kNotBuilt) {
+        EXPECT_EQ(p.reason, "ejecución cancelada") << p.name;
+      }
+    }
+  }
 }
 
 TEST_F(WindowTest, SimultaneousBuildsRunBesideALiveWindow) {

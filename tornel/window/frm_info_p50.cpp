@@ -278,6 +278,7 @@ void TFrmInfoP50::SBVerDetallesClick() {
 void TFrmInfoP50::BDetenerProcesoClick() {
   MensajeDelProceso("DETENIENDO EL PROCESO...");
   FContinuarProceso = false;
+  if (detener) detener();
 }
 
 void TFrmInfoP50::BSalirClick() {

@@ -4,11 +4,12 @@
 // and a bar that runs from green through yellow to red and turns blue when
 // the loop ends. The loops run on the window's own thread, so the window
 // repaints each change at once and pumps messages as each item starts; its
-// stop button only raises a flag that the loop reads between items.
+// stop button raises a flag and tells the owner, who stops the run.
 #pragma once
 
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "app/progress.h"
@@ -49,9 +50,11 @@ class TFrmInfoP50 : public QWidget, public app::IProgress {
   void UltimoError(const std::string& Value);
   void Finalizar() override;
 
-  // False once the stop button was pressed; the loop ends itself on it.
+  // False once the stop button was pressed.
   bool ContinuarProceso() const { return FContinuarProceso; }
   void SetContinuarProceso(bool Value) { FContinuarProceso = Value; }
+  // Called when the stop button is pressed.
+  std::function<void()> detener;
 
  protected:
   using TimePoint = std::chrono::steady_clock::time_point;
