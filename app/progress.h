@@ -17,7 +17,12 @@ class IProgress {
   virtual void MensajeDelProceso(const std::string& Value) = 0;
   // Starts the next item.
   virtual void NombreItemActual(const std::string& Value) = 0;
+  // With several items under way at once (simultaneous builds): names them
+  // and shows how many of the loop's items have finished.
+  virtual void ItemsEnCurso(const std::string& Value, int pTerminados) = 0;
   virtual void ItemActualTerminado() = 0;
+  // An error of the loop: shown as the last one and counted.
+  virtual void UltimoError(const std::string& Value) = 0;
   virtual void Finalizar() = 0;
 };
 

@@ -82,6 +82,7 @@ bool ProjectWalk::Project(const std::string& key, const std::function<Step()>& b
   if (!queue_) return HandOverOne(*record);
   pending_.push_back(std::move(record));
   HandOver();
+  ShowUnderWay();
   return !run_.FCancelProc;
 }
 
@@ -140,10 +141,13 @@ int ProjectWalk::Build(const std::string& dproj_path, const std::string& program
 
 bool ProjectWalk::HandOverOne(Record& record) {
   if (record.skipped) {
-    if (progress_) progress_->ItemActualTerminado();
+    Finished();
     return true;
   }
-  for (const std::string& row : record.rows) run_.errores.AppendRow(row);
+  for (const std::string& row : record.rows) {
+    run_.errores.AppendRow(row);
+    if (progress_) progress_->UltimoError(WithoutMarkup(row));
+  }
   const std::string outcome = record.cancelled                   ? std::string("cancelado")
                               : record.step.outcome_after_builds ? record.step.outcome_after_builds(record.rows)
                               : record.step.ended_early          ? Described(record.rows, "")
@@ -151,21 +155,37 @@ bool ProjectWalk::HandOverOne(Record& record) {
   run_.Status(stage_.name + ": " + record.key + ": " + outcome);
   if (record.step.ended_early) return true;
   const bool cancelled_before = run_.FCancelProc;
-  if (progress_) progress_->ItemActualTerminado();
+  Finished();
   return !(stage_.cancel_read_before_step ? cancelled_before : run_.FCancelProc);
 }
 
+void ProjectWalk::Finished() {
+  ++finished_;
+  if (progress_) progress_->ItemActualTerminado();
+}
+
 void ProjectWalk::HandOver() {
+  bool handed = false;
   while (!pending_.empty() && pending_.front()->body_done && pending_.front()->builds == 0) {
     std::shared_ptr<Record> record = std::move(pending_.front());
     pending_.pop_front();
     HandOverOne(*record);
+    handed = true;
   }
+  if (handed) ShowUnderWay();
+}
+
+void ProjectWalk::ShowUnderWay() {
+  if (!progress_ || !queue_) return;
+  std::string keys;
+  for (const auto& record : pending_)
+    if (!record->skipped) keys += (keys.empty() ? "" : ", ") + record->key;
+  progress_->ItemsEnCurso(keys.empty() ? std::string() : "En curso: " + keys, finished_);
 }
 
 void ProjectWalk::Skipped() {
   if (!queue_) {
-    if (progress_) progress_->ItemActualTerminado();
+    Finished();
     return;
   }
   // Counted in its place among the projects still building.

@@ -79,6 +79,11 @@ class ProjectWalk {
   // Hands over, in walk order, every project whose body and builds are done.
   void HandOver();
   bool HandOverOne(Record& record);
+  // One more item of the stage has finished.
+  void Finished();
+  // With simultaneous builds the display names the projects under way and
+  // counts the finished ones: items no longer finish in the order named.
+  void ShowUnderWay();
   // A build of record that never started because the run was cancelled.
   void NotStarted(Record& record, const std::string& dproj_path);
 
@@ -88,6 +93,7 @@ class ProjectWalk {
   std::unique_ptr<BuildQueue> queue_;  // with simultaneous builds only
   std::deque<std::shared_ptr<Record>> pending_;
   std::shared_ptr<Record> current_;
+  int finished_ = 0;
 };
 
 }  // namespace tornel

@@ -38,6 +38,10 @@ struct RecordedProgress : app::IProgress {
   }
   void MensajeDelProceso(const std::string& v) override { calls->push_back("Mensaje " + v); }
   void NombreItemActual(const std::string& v) override { calls->push_back("Item " + v); }
+  void ItemsEnCurso(const std::string& v, int done) override {
+    calls->push_back("En curso " + std::to_string(done) + " " + v);
+  }
+  void UltimoError(const std::string& v) override { calls->push_back("Error " + v); }
   void ItemActualTerminado() override {
     calls->push_back("Terminado");
     if (on_item_done) on_item_done();
@@ -315,6 +319,39 @@ TEST_F(CoreTest, InteractiveRunReportsProgressAndItsSummary) {
   // The window's run always writes the versions.
   EXPECT_NE(ReadAll(root_.Path("src/GN/CGNAAA/CGNAAA.dproj")).find("FileVersion=19.0.1.1"),
             std::string::npos);
+}
+
+// Each error row reaches the progress display as it is added; with several
+// builds at once the display names the pairs under way and counts the
+// finished ones, ending with all of them.
+TEST_F(CoreTest, TheProgressDisplayShowsErrorsAndThePairsUnderWay) {
+  DprojSpec shape;
+  shape.file_version = "19.0.1.1";
+  WritePair("GNAAA", shape, shape);
+  WritePair("GNBBB", shape, shape);
+  root_.Write("src/GN/CGNAAA/CGNAAA.dproj.salida", "U.pas(3): error E2029: falta\r\n");
+  for (int simultaneous : {1, 3}) {
+    SCOPED_TRACE(simultaneous);
+    progress_.clear();
+    auto core = MakeCore();
+    core->EdtRutFuen = root_.Path("src");
+    core->SpnEdtVerProd = 19;
+    core->SpnEdtCompSimul = simultaneous;
+    EXPECT_EQ(core->RunFromWindow(false).outcome, TornelCore::Outcome::kWithErrors);
+    EXPECT_EQ(std::count(progress_.begin(), progress_.end(),
+                         "Error CGNAAA  No realizó compilación: U.pas(3): error E2029: falta"),
+              1);
+    std::vector<std::string> under_way;
+    for (const std::string& call : progress_)
+      if (call.starts_with("En curso")) under_way.push_back(call);
+    if (simultaneous == 1) {
+      EXPECT_TRUE(under_way.empty()) << testing::PrintToString(under_way);
+    } else {
+      ASSERT_FALSE(under_way.empty());
+      EXPECT_EQ(under_way.front(), "En curso 0 En curso: GGNAAA");
+      EXPECT_EQ(under_way.back(), "En curso 2 ");
+    }
+  }
 }
 
 // The result files are the run's, written as it ends: a job watching them

@@ -360,6 +360,33 @@ TEST_F(WindowTest, CancelAndTheStopButtonStartNoFurtherBuild) {
   }
 }
 
+// The progress window of the builds shows a failed build as it is judged.
+TEST_F(WindowTest, TheProgressWindowCountsAndShowsTheErrors) {
+  const std::string script = root_.Write("bin/rsvars.bat",
+                                         "#!/bin/sh\n"
+                                         "if [ \"$2\" = CGNAAA.dproj ]; then echo 'U.pas(3): error E2029: falta'; fi\n"
+                                         "echo compilando $2\nsleep 0.3\n");
+  ::chmod(script.c_str(), 0755);
+  WritePair("GNAAA");
+  WritePair("GNBBB");
+  auto w = Open();
+  Find<QLineEdit>(w.get(), "EdtRutFuen")->setText(QString::fromStdString(root_.Path("src")));
+  QString count, last;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (auto* shown = w->findChild<QLabel*>("LNumeroDeErroresProducidos"); shown && shown->text() != "0") {
+      count = shown->text();
+      last = w->findChild<QLabel*>("LUltimoError")->text();
+    }
+  });
+  poll.start(10);
+  w->BitBtnAceptarClick();
+  poll.stop();
+  EXPECT_EQ(count, "1");
+  EXPECT_EQ(last, QString::fromUtf8("Compilando Proyecto: GGNAAA Programa GNAAA: CGNAAA  No realizó compilación: "
+                                    "U.pas(3): error E2029: falta"));
+}
+
 TEST_F(WindowTest, SimultaneousBuildsRunBesideALiveWindow) {
   SlowBuilds();
   for (const char* code : {"GNAAA", "GNBBB", "GNCCC"}) WritePair(code);

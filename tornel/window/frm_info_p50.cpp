@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -25,6 +26,8 @@ constexpr int kAltoGBTiempos = 60;
 constexpr int kAltoPSuperior1 = 26;
 constexpr int kAltoPInferior1 = 17;
 constexpr int kAltoPInferior = 31;
+// How often the total time is shown anew while a loop runs.
+constexpr int kPasoDelReloj = 250;
 
 QWidget* Panel(QWidget* parent, const char* name, int height) {
   auto* panel = new QWidget(parent);
@@ -163,6 +166,9 @@ TFrmInfoP50::TFrmInfoP50(QWidget* owner) : QWidget(owner, Qt::Dialog | Qt::MSWin
   connect(SBVerDetalles, &QToolButton::clicked, this, &TFrmInfoP50::SBVerDetallesClick);
   connect(BDetenerProceso, &QToolButton::clicked, this, &TFrmInfoP50::BDetenerProcesoClick);
   connect(BSalir, &QToolButton::clicked, this, &TFrmInfoP50::BSalirClick);
+  reloj_ = new QTimer(this);
+  reloj_->setInterval(kPasoDelReloj);
+  connect(reloj_, &QTimer::timeout, this, &TFrmInfoP50::Reloj);
 }
 
 void TFrmInfoP50::Inicializar(int pCantidadDeRegistros, bool pResetAll) {
@@ -188,6 +194,7 @@ void TFrmInfoP50::Inicializar(int pCantidadDeRegistros, bool pResetAll) {
   GBarraDeAvance->SetForeColor(QColor(0, 255, 0));
   // Red rises over the first half of the items, green falls over the second.
   FPasosDeColor = 255.0 / (pCantidadDeRegistros / 2.0);
+  reloj_->start();
   show();
   QCoreApplication::processEvents();
 }
@@ -211,6 +218,15 @@ void TFrmInfoP50::NombreItemActual(const std::string& Value, int pInRegActu) {
   FHoraDeInicioItem = ahora;
   // The loops pump nowhere else between items, so the buttons answer here.
   QCoreApplication::processEvents();
+}
+
+void TFrmInfoP50::ItemsEnCurso(const std::string& Value, int pTerminados) {
+  ShowText(LNombreItemActual, QString::fromStdString(Value));
+  SetItemActual(pTerminados);
+  if (!FHoraDeInicioTransAsignada) {
+    FHoraDeInicioTrans = Now();
+    FHoraDeInicioTransAsignada = true;
+  }
 }
 
 void TFrmInfoP50::EmpleadoActual(double pIdentificacion, const std::string& pNombre) {
@@ -255,6 +271,7 @@ void TFrmInfoP50::UltimoError(const std::string& Value) {
 }
 
 void TFrmInfoP50::Finalizar() {
+  reloj_->stop();
   ActualizarTiempoTranscurrido();
   MensajeDelProceso("PROCESO TERMINADO");
   BSalir->setEnabled(true);
@@ -264,6 +281,10 @@ void TFrmInfoP50::Finalizar() {
 
 TFrmInfoP50::TimePoint TFrmInfoP50::Now() const {
   return std::chrono::steady_clock::now();
+}
+
+void TFrmInfoP50::Reloj() {
+  if (FHoraDeInicioTransAsignada) ActualizarTiempoTranscurrido();
 }
 
 void TFrmInfoP50::SBVerDetallesClick() {

@@ -16,6 +16,7 @@
 
 class QGroupBox;
 class QLabel;
+class QTimer;
 class QToolButton;
 
 namespace tornel {
@@ -38,6 +39,8 @@ class TFrmInfoP50 : public QWidget, public app::IProgress {
   // Starts the next item, or item pInRegActu.
   void NombreItemActual(const std::string& Value) override;
   void NombreItemActual(const std::string& Value, int pInRegActu);
+  // The items under way and, as the item number, how many have finished.
+  void ItemsEnCurso(const std::string& Value, int pTerminados) override;
   // An item named by a whole identification, three blanks and a name.
   void EmpleadoActual(double pIdentificacion, const std::string& pNombre);
   void EmpleadoActual(double pIdentificacion, const std::string& pNombre, int pInRegActu);
@@ -47,7 +50,7 @@ class TFrmInfoP50 : public QWidget, public app::IProgress {
   void EmpleadoActualTerminado(int pInRegActu);
   // Shows Value after the current item's name and counts it; an empty
   // Value clears the line without counting.
-  void UltimoError(const std::string& Value);
+  void UltimoError(const std::string& Value) override;
   void Finalizar() override;
 
   // False once the stop button was pressed.
@@ -70,6 +73,9 @@ class TFrmInfoP50 : public QWidget, public app::IProgress {
   void SetNumeroDeErroresProducidos(int Value);
   void ActualizarUltimoTiempo();
   void ActualizarTiempoTranscurrido();
+  // The total time goes on between items: it moves each time the owner's
+  // loop pumps messages, also during a long build.
+  void Reloj();
   static void ShowText(QLabel* label, const QString& text);
 
   bool FContinuarProceso = false;
@@ -100,6 +106,7 @@ class TFrmInfoP50 : public QWidget, public app::IProgress {
   QToolButton* SBVerDetalles;
   QToolButton* BDetenerProceso;
   QToolButton* BSalir;
+  QTimer* reloj_;
 };
 
 }  // namespace tornel

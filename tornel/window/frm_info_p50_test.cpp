@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QTest>
 #include <QToolButton>
 #include <array>
 #include <stdexcept>
@@ -256,6 +257,44 @@ TEST(TFrmInfoP50, TimesCountFromTheItemAndFromTheFirstNamedItem) {
   w.Finalizar();
   EXPECT_EQ(Text(w, "LUltimoTiempo"), "0m:7s:999ms");
   EXPECT_EQ(Text(w, "LTiempoTranscurrido"), "0h:04m:17s");
+}
+
+// The total time moves whenever the owner's loop pumps, not only when an
+// item ends: a long build shows the time going on. Before the first item
+// and after Finalizar it stands still.
+TEST(TFrmInfoP50, TheTotalTimeTicksWhileAnItemLasts) {
+  ClockedWindow w;
+  w.Inicializar(2, true);
+  w.Advance(5s);
+  QTest::qWait(400);
+  EXPECT_EQ(Text(w, "LTiempoTranscurrido"), "0h:00m:00s");
+  w.NombreItemActual("Compilando Proyecto: GGNAAA");
+  for (const char* shown : {"0h:01m:05s", "0h:02m:10s"}) {
+    w.Advance(65s);
+    QTest::qWait(400);
+    EXPECT_EQ(Text(w, "LTiempoTranscurrido"), shown);
+  }
+  EXPECT_EQ(Text(w, "LUltimoTiempo"), "00m:00s:00ms");  // no item has ended yet
+  w.Finalizar();
+  w.Advance(65s);
+  QTest::qWait(400);
+  EXPECT_EQ(Text(w, "LTiempoTranscurrido"), "0h:02m:10s");
+}
+
+// Items that run side by side: the label names them and the number counts
+// those that finished, while the bar advances as each one ends.
+TEST(TFrmInfoP50, ItemsUnderWayAreNamedAndTheFinishedCounted) {
+  ClockedWindow w;
+  w.Inicializar(3, true);
+  w.ItemsEnCurso("En curso: GGNAAA, GGNBBB", 0);
+  EXPECT_EQ(Text(w, "LNombreItemActual"), "En curso: GGNAAA, GGNBBB");
+  EXPECT_EQ(Text(w, "LItemActual"), "0 de 3");
+  w.Advance(3s);
+  w.ItemActualTerminado();
+  w.ItemsEnCurso("En curso: GGNBBB, GGNCCC", 1);
+  EXPECT_EQ(Text(w, "LItemActual"), "1 de 3");
+  EXPECT_EQ(Bar(w)->Progress(), 1);
+  EXPECT_EQ(Text(w, "LTiempoTranscurrido"), "0h:00m:03s");  // counted from the first named
 }
 
 TEST(TFrmInfoP50, UltimoErrorNamesTheItemAndCountsOnlyRealErrors) {
