@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPageSize>
 #include <QPainter>
@@ -15,6 +16,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -353,17 +356,33 @@ void ErrorReportView::ShowPreview(QWidget* parent) {
 }
 
 void ErrorReportView::AddExportActions(QPrintPreviewDialog* dialog) {
-  QToolBar* bar = dialog->findChild<QToolBar*>();
-  if (!bar) {
-    bar = new QToolBar(dialog);
+  // The exports get a row of their own below the dialog's toolbar: at the
+  // end of it they would sit in its overflow menu at the opening size.
+  QToolBar* toolbar = dialog->findChild<QToolBar*>();
+  auto* bar = new QToolBar(QStringLiteral("Exportar"), dialog);
+  bar->setObjectName(QStringLiteral("exportar"));
+  bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  if (auto* frame = dialog->findChild<QMainWindow*>(); frame && toolbar) {
+    frame->addToolBarBreak(Qt::TopToolBarArea);
+    frame->addToolBar(Qt::TopToolBarArea, bar);
+  } else {
     dialog->layout()->setMenuBar(bar);
   }
-  bar->addSeparator();
-  QObject::connect(bar->addAction(QStringLiteral("Exportar a PDF…")), &QAction::triggered, dialog, [this] {
+  // Wide enough for the whole toolbar, where the screen is.
+  if (toolbar) {
+    const QMargins margins = dialog->layout()->contentsMargins();
+    const int wanted = toolbar->sizeHint().width() + margins.left() + margins.right();
+    const int room = dialog->screen()->availableGeometry().width();
+    if (dialog->width() < wanted) dialog->resize(std::min(wanted, room), dialog->height());
+  }
+  const QStyle* style = dialog->style();
+  QAction* pdf = bar->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Exportar a PDF…"));
+  QAction* text = bar->addAction(style->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Exportar a texto…"));
+  QObject::connect(pdf, &QAction::triggered, dialog, [this] {
     Export(QStringLiteral("Exportar a PDF"), QStringLiteral("Archivos PDF (*.pdf)"),
            QStringLiteral(".pdf"), &ErrorReportView::ExportPdf);
   });
-  QObject::connect(bar->addAction(QStringLiteral("Exportar a texto…")), &QAction::triggered, dialog, [this] {
+  QObject::connect(text, &QAction::triggered, dialog, [this] {
     Export(QStringLiteral("Exportar a texto"), QStringLiteral("Archivos de texto (*.txt)"),
            QStringLiteral(".txt"), &ErrorReportView::ExportText);
   });

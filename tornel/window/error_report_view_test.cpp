@@ -10,6 +10,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -376,6 +377,10 @@ struct PreviewSeen {
   bool fit_pressed = false;
   int pages = 0;
   int pages_expected = 0;
+  QStringList visible;    // the toolbars' actions on show
+  int width = 0;          // the dialog's, at its opening
+  int room = 0;           // the screen's
+  int toolbar_wants = 0;  // the dialog's own toolbar, whole
 };
 
 // Answers the next preview: notes what it shows, runs both exports through
@@ -400,12 +405,17 @@ void AnswerPreview(ErrorReportView& view, PreviewSeen& seen, const testsupport::
         }
         seen.pages_expected = view.PageCount(dialog->printer());
         std::map<QString, QAction*> actions;
-        if (auto* bar = dialog->findChild<QToolBar*>()) {
+        for (QToolBar* bar : dialog->findChildren<QToolBar*>()) {
           for (QAction* action : bar->actions()) {
             actions[action->text()] = action;
             if (action->objectName().startsWith("fit") && action->isChecked()) seen.fit_pressed = true;
+            QWidget* button = bar->widgetForAction(action);
+            if (!action->isSeparator() && button && button->isVisible()) seen.visible << action->text();
           }
         }
+        seen.width = dialog->width();
+        seen.room = dialog->screen()->availableGeometry().width();
+        seen.toolbar_wants = dialog->findChild<QToolBar*>()->sizeHint().width();
         for (std::string name : {"preview.txt", "falta/preview.txt", "", "preview.pdf"}) {
           view.ask_save_path = [&dir, name](const QString&, const QString&, const QString&) {
             return name.empty() ? QString() : QString::fromStdString(dir.Path(name));
@@ -439,6 +449,11 @@ TEST_F(ReportTest, PreviewIsModalCaptionedAndPreparedAfreshEachTime) {
   EXPECT_DOUBLE_EQ(first.zoom, 1.0);
   EXPECT_FALSE(first.fit_pressed);
   EXPECT_EQ(first.pages, 1);
+  // Both exports are on show at the opening size, and the dialog is as
+  // wide as its toolbar where the screen is.
+  EXPECT_TRUE(first.visible.contains("Exportar a PDF…")) << first.visible.join("|").toStdString();
+  EXPECT_TRUE(first.visible.contains("Exportar a texto…")) << first.visible.join("|").toStdString();
+  EXPECT_GE(first.width, std::min(first.toolbar_wants, first.room));
   EXPECT_EQ(testsupport::ReadAll(dir.Path("preview.txt")), "MGNABC  primera fila\n");
   ASSERT_EQ(errors.size(), 1u);  // the missing folder; the cancelled export does nothing
   EXPECT_EQ(errors[0].first.toStdString(), kTitle);
@@ -463,7 +478,8 @@ TEST_F(ReportTest, ExportsOfferTheReportsNameInTheLastFolderAndAddTheExtension) 
   std::vector<std::string> offered;
   testsupport::WhenModal([&](QWidget* widget) {
     std::map<QString, QAction*> actions;
-    for (QAction* action : widget->findChild<QToolBar*>()->actions()) actions[action->text()] = action;
+    for (QToolBar* bar : widget->findChildren<QToolBar*>())
+      for (QAction* action : bar->actions()) actions[action->text()] = action;
     // The PDF is typed without an extension, in a folder of the user's.
     view.ask_save_path = [&](const QString&, const QString&, const QString& suggested) {
       offered.push_back(suggested.toStdString());
