@@ -1,5 +1,5 @@
-// Readers of short texts: version texts, key lists (with the round trip of
-// the writer), the error-line scan and the program filter.
+// Readers of short texts: version texts, key lists (with the round trips of
+// both writers), the error-line scan and the program filter.
 #include <cstdlib>
 #include <string>
 
@@ -7,6 +7,7 @@
 #include "tornel/compile/error_detection.h"
 #include "tornel/projectfile/inf_version.h"
 #include "tornel/projectfile/key_list.h"
+#include "tornel/projectfile/xml_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -20,6 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   tornel::SetKeyListValue(strict, "FileVersion", "1.2.3.4");
   tornel::JoinKeyList(strict);
+  // The writer that keeps a list's escapes gives back the same items, the
+  // key set, whatever the file wrote.
+  auto want = tornel::SplitKeyList(tornel::UnescapeXml(text), tornel::KeyListSplit::kAtSemicolons);
+  tornel::SetKeyListValue(want, "FileVersion", "1.2.3.4");
+  const std::string kept = tornel::SetEscapedKeyListValues(text, {{"FileVersion", "1.2.3.4"}});
+  if (tornel::SplitKeyList(tornel::UnescapeXml(kept), tornel::KeyListSplit::kAtSemicolons) != want &&
+      text.find('\0') == std::string::npos)
+    std::abort();
   platform::SplitDelimited(text, ',', platform::Delimiting::kLoose);
   tornel::FindErrorLine(text);
   (void)loose;

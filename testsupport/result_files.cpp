@@ -59,7 +59,15 @@ std::vector<std::string> JUnitCases(const std::string& path) {
   return lines;
 }
 
-std::optional<std::string> SarifErrors(const std::string& sarif_file) {
+bool HasSarifValidator() {
+#ifdef SARIF_MULTITOOL
+  return true;
+#else
+  return false;
+#endif
+}
+
+std::string SarifErrors(const std::string& sarif_file) {
 #ifdef SARIF_MULTITOOL
   // The validator writes what it found as SARIF of its own.
   const std::string log = sarif_file + ".validation.sarif";
@@ -87,7 +95,7 @@ std::optional<std::string> SarifErrors(const std::string& sarif_file) {
   return errors;
 #else
   (void)sarif_file;
-  return std::nullopt;
+  return kNoSarifValidator;
 #endif
 }
 

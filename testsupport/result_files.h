@@ -4,7 +4,6 @@
 // only, where Python is.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,10 +22,17 @@ std::string QueryJson(const std::string& json_file, const std::string& script);
 // does not parse gives one line "unreadable: <why>".
 std::vector<std::string> JUnitCases(const std::string& path);
 
-// What the format's own validator (the SARIF Multitool's validate command)
-// finds wrong in a SARIF file, one line per error; "" when it finds none (it
-// may still suggest things). nullopt when this build was configured without
-// the validator (SARIF_MULTITOOL; scripts/test.sh installs it).
-std::optional<std::string> SarifErrors(const std::string& sarif_file);
+// Whether this build was configured with SARIF's own validator (the SARIF
+// Multitool, SARIF_MULTITOOL; scripts/test.sh installs it). A test that
+// validates a SARIF file is skipped without it, saying so with this text.
+bool HasSarifValidator();
+inline constexpr char kNoSarifValidator[] =
+    "built without SARIF_MULTITOOL: the SARIF file is not validated "
+    "(scripts/install-sarif-validator.sh installs the validator)";
+
+// What the validator's validate command finds wrong in a SARIF file, one
+// line per error; "" when it finds none (it may still suggest things).
+// Without the validator, kNoSarifValidator: never "" unvalidated.
+std::string SarifErrors(const std::string& sarif_file);
 
 }  // namespace testsupport

@@ -27,9 +27,9 @@ TEST(FindingPath, RelativeInsideTheProgramFolderFullOutside) {
   for (const auto& c : cases) EXPECT_EQ(FindingPath("/f/GNAAAAA", c.file), c.want) << c.file;
 }
 
-TEST(PaquelSarif, PlacesFindingsOnceWithValidUris) {
-  testsupport::TempDir dir;
-  const std::string folder = dir.MakeDir("Fuentes ñ/GNAAAAA");
+// A refused program whose findings lie inside its folder (one of them
+// reported twice) and outside it.
+PaquelCore::RunResult RunWithFindingsInAndOut(const std::string& folder) {
   PaquelCore::RunResult run;
   ProgramReport p;
   p.folder = folder;
@@ -45,8 +45,19 @@ TEST(PaquelSarif, PlacesFindingsOnceWithValidUris) {
   p.failed = true;
   run.reports.push_back(p);
   run.failed = 1;
+  return run;
+}
+
+RunInfo RunTimes() {
   RunInfo info;
   info.start = info.end = 1797210000;
+  return info;
+}
+
+TEST(PaquelSarif, PlacesFindingsOnceWithValidUris) {
+  testsupport::TempDir dir;
+  const PaquelCore::RunResult run = RunWithFindingsInAndOut(dir.MakeDir("Fuentes ñ/GNAAAAA"));
+  const RunInfo info = RunTimes();
   const std::string sarif = dir.Write("Paquel.sarif", PaquelSarif(info, run));
 
   EXPECT_EQ(testsupport::QueryJson(sarif,
@@ -59,15 +70,19 @@ TEST(PaquelSarif, PlacesFindingsOnceWithValidUris) {
             "True\n"
             "PQF004 PROGRAMA_GNAAAAA CGN%20AAAA/U%20%C3%A1.dfm En el arhivo u á.dfm el objeto frxRpt ...\n"
             "PQU006 None file://<d>/Fuentes%20%C3%B1/Comun/U.pas El Arhivo U.pas tiene ...\n");
-  if (const std::optional<std::string> errors = testsupport::SarifErrors(sarif)) {
-    EXPECT_EQ(*errors, "");
-  }
 
   const std::string json = dir.Write("Paquel.json", PaquelJson(info, run));
   EXPECT_EQ(testsupport::SchemaErrors(json, "paquel.schema.json"), "");
   EXPECT_EQ(testsupport::QueryJson(json, "print(doc['run']['result'], [m['file'] for m in doc['programs'][0]['messages']])\n"),
             "with_errors ['CGN AAAA/U á.dfm', 'CGN AAAA/U á.dfm', '" + platform::ExpandFileName(dir.Path("Fuentes ñ/Comun/U.pas")) +
                 "', None]\n");
+}
+
+TEST(PaquelSarif, PassesTheFormatsValidator) {
+  if (!testsupport::HasSarifValidator()) GTEST_SKIP() << testsupport::kNoSarifValidator;
+  testsupport::TempDir dir;
+  const PaquelCore::RunResult run = RunWithFindingsInAndOut(dir.MakeDir("Fuentes ñ/GNAAAAA"));
+  EXPECT_EQ(testsupport::SarifErrors(dir.Write("Paquel.sarif", PaquelSarif(RunTimes(), run))), "");
 }
 
 // The run's result as a job reads it, from the worst thing that happened.

@@ -297,15 +297,15 @@ void TDprojParser::ChangeVersion(bool pBoModVersion) {
         }
       }
       if (pugi::xml_node keys = child.child("VerInfo_Keys")) {
-        std::optional<std::string> raw = ElementText(keys);
-        if (!raw || raw->empty())
+        // Worked on as written, so that the other keys keep their escapes.
+        std::optional<std::string> escaped = EscapedElementText(keys);
+        if (!escaped || escaped->empty())
           throw platform::EXMLDocError("The element VerInfo_Keys has no text");
-        auto items = SplitKeyList(*raw, KeyListSplit::kAtSemicolons);
-        SetKeyListValue(items, "FileVersion", FFileVersion.ToString());
-        SetKeyListValue(items, "ProductVersion", FProductVersion.ToString());
-        std::string text = JoinKeyList(items);
-        if (text != *raw) {
-          SetElementText(keys, text);
+        std::string text =
+            SetEscapedKeyListValues(*escaped, {{"FileVersion", FFileVersion.ToString()},
+                                               {"ProductVersion", FProductVersion.ToString()}});
+        if (text != *escaped) {
+          SetEscapedElementText(keys, text);
           changed = true;
         }
       }

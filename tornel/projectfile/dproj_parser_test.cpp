@@ -34,15 +34,29 @@ std::string Project(const std::string& body) {
          "</Project>\n";
 }
 
-class RealProject : public ::testing::Test {
+// A copy of a project file kept under testdata, in a folder of its own.
+class ProjectCopy : public ::testing::Test {
  protected:
-  void SetUp() override {
-    original_ = ReadAll(testsupport::TestData("CGNREALI.dproj"));
-    file_ = dir_.Write("CGNREALI/CGNREALI.dproj", original_);
+  explicit ProjectCopy(const std::string& name) {
+    original_ = ReadAll(testsupport::TestData(name + ".dproj"));
+    file_ = dir_.Write(name + "/" + name + ".dproj", original_);
   }
   TempDir dir_;
   std::string original_;
   std::string file_;
+};
+
+// One of the product's own project files.
+class RealProject : public ProjectCopy {
+ protected:
+  RealProject() : ProjectCopy("CGNREALI") {}
+};
+
+// A multi-platform project (Android, iOS, Windows) as the IDE writes it: a
+// key list per platform, whose descriptions carry the IDE's escapes.
+class MobileProject : public ProjectCopy {
+ protected:
+  MobileProject() : ProjectCopy("NotasCampo") {}
 };
 
 TEST_F(RealProject, SavingAnUntouchedDocumentGivesTheSameBytes) {
@@ -168,6 +182,68 @@ TEST_F(RealProject, FolderGoneMakesTheSaveFailWithTheReason) {
               0u)
         << e.what();
   }
+}
+
+TEST_F(MobileProject, SavingAnUntouchedDocumentGivesTheSameBytes) {
+  ASSERT_EQ(original_.substr(0, 3), "\xEF\xBB\xBF");
+  ASSERT_NE(original_.find("\r\n"), std::string::npos);
+  for (const char* escape : {"&apos;", "&quot;", "&gt;", "&amp;", "&#169;", "&#8217;"})
+    ASSERT_NE(original_.find(escape), std::string::npos) << escape;
+  TDprojParser parser(file_);
+  parser.SaveFile();
+  EXPECT_EQ(ReadAll(file_), original_);
+}
+
+TEST_F(MobileProject, GetInfoReadsTheBaseGroupsKeyListUnescaped) {
+  TInfProj info = TDprojParser(file_).GetInfo();
+  EXPECT_EQ(info.Nombre, "Notas de campo & fotos");
+  EXPECT_EQ(info.ProjPlatform, "Android64");
+  EXPECT_EQ(info.ConfigRelease, "Cfg_2");
+  EXPECT_EQ(info.FileVersion, (TInfVersion{1, 0, 0, 0}));
+  EXPECT_EQ(info.ProductVersion, (TInfVersion{1, 0, 0, 0}));
+}
+
+// Every key list gets the new versions, set where it has them and appended
+// where it has not; each other key keeps its bytes, escapes included.
+TEST_F(MobileProject, ChangeVersionChangesOnlyTheVersionBytes) {
+  TDprojParser parser(file_);
+  parser.SetFileVersion({24, 0, 1, 1});
+  parser.SetProductVersion({24, 0, 0, 0});
+  parser.ChangeVersion(true);
+  const std::string appended = ";FileVersion=24.0.1.1;ProductVersion=24.0.0.0</VerInfo_Keys>";
+  std::string want = Replace(original_, "<VerInfo_MajorVer>1<", "<VerInfo_MajorVer>24<");
+  want = Replace(want, ";FileVersion=1.0.0.0;", ";FileVersion=24.0.1.1;");  // Base and Win32
+  want = Replace(want, ";ProductVersion=1.0.0.0;", ";ProductVersion=24.0.0.0;");
+  for (const char* end : {"targetSdkVersion=34",                        // Android
+                          "\"\"no\"\" is fine\"",                       // iOS device
+                          "Apple&apos;s speech recognition servers",    // iOS simulator
+                          "ITSAppUsesNonExemptEncryption=false"}) {     // iOS release
+    const std::string list_end = std::string(end) + "</VerInfo_Keys>";
+    ASSERT_NE(want.find(list_end), std::string::npos) << end;
+    want = Replace(want, list_end, end + appended);
+  }
+  EXPECT_EQ(ReadAll(file_), want);
+  TInfProj info = TDprojParser(file_).GetInfo();
+  EXPECT_EQ(info.FileVersion, (TInfVersion{24, 0, 1, 1}));
+  EXPECT_EQ(info.Nombre, "Notas de campo & fotos");
+}
+
+TEST_F(MobileProject, ChangeVersionToTheVersionsItHoldsWritesNothing) {
+  {
+    TDprojParser parser(file_);
+    parser.SetFileVersion({24, 0, 1, 1});
+    parser.SetProductVersion({24, 0, 0, 0});
+    parser.ChangeVersion(true);
+  }
+  const std::string written = ReadAll(file_);
+  ASSERT_NE(written, original_);
+  ASSERT_EQ(TDprojParser::SetFileReadOnly(file_, true), 0);
+  TDprojParser again(file_);
+  again.SetFileVersion({24, 0, 1, 1});
+  again.SetProductVersion({24, 0, 0, 0});
+  again.ChangeVersion(true);
+  EXPECT_EQ(ReadAll(file_), written);
+  EXPECT_TRUE(TDprojParser::FileIsReadOnly(file_));  // no save was even tried
 }
 
 TEST(TDprojParserLoad, MissingOrMalformedFilesFailWithTheReadersMessage) {
@@ -311,6 +387,38 @@ TEST(TDprojParserChangeVersion, RewritesTheKeyListByItsRules) {
                     "<ItemGroup><VerInfo_MajorVer>24</VerInfo_MajorVer></ItemGroup>"
                     "<PropertyGroup><VerInfo_MajorVer>24</VerInfo_MajorVer><VerInfo_MinorVer>7"
                     "</VerInfo_MinorVer></PropertyGroup>"));
+}
+
+TEST(TDprojParserChangeVersion, KeyListsKeepHowTheyWereWritten) {
+  TempDir t;
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string want;
+  } cases[] = {
+      {"line breaks and references inside the text",
+       "A=It&apos;s;\r\nB=x&#13;&#10;y &gt; z;FileVersion=1;ProductVersion=1\r\n",
+       "A=It&apos;s;\r\nB=x&#13;&#10;y &gt; z;FileVersion=24.0.1.1;ProductVersion=24.0.0.0"},
+      {"an item that gains quotes keeps its escapes",
+       "N=&quot;a&quot;;FileVersion=1;ProductVersion=1",
+       "\"N=&quot;&quot;a&quot;&quot;\";FileVersion=24.0.1.1;ProductVersion=24.0.0.0"},
+      {"a CDATA section comes back as escaped text",
+       "<![CDATA[A=<b>&;FileVersion=1]]>",
+       "A=&lt;b&gt;&amp;;FileVersion=24.0.1.1;ProductVersion=24.0.0.0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = [](const std::string& keys) {
+      return Project("<PropertyGroup Condition=\"'$(Base)'!=''\"><VerInfo_Keys>" + keys +
+                     "</VerInfo_Keys></PropertyGroup>\r\n");
+    };
+    std::string f = t.Write("p.dproj", file(c.keys));
+    TDprojParser p(f);
+    p.SetFileVersion({24, 0, 1, 1});
+    p.SetProductVersion({24, 0, 0, 0});
+    p.ChangeVersion(true);
+    EXPECT_EQ(ReadAll(f), file(c.want));
+  }
 }
 
 TEST(TDprojParserChangeVersion, FailureSavesEarlierChangesAndIsPrefixed) {

@@ -2,9 +2,38 @@
 
 #include "platform/delimited_text.h"
 #include "platform/strings.h"
+#include "tornel/projectfile/xml_text.h"
 
 namespace tornel {
 namespace {
+
+// The writer splits at ";" only: blanks belong to the values.
+constexpr char kDelimiter = ';';
+constexpr platform::Delimiting kWriting = platform::Delimiting::kStrict;
+
+// An item whose value stays, as the file wrote it, re-formed only where the
+// quoting rule asks for quotes it lacks.
+std::string KeptItem(const EscapedText& list, const platform::DelimitedItem& item) {
+  using Quotes = platform::DelimitedItem::Quotes;
+  const std::string written = list.Escaped(item.begin, item.end);
+  if (item.quotes == Quotes::kUnclosed) return written + '"';
+  if (item.quotes == Quotes::kClosed || !platform::NeedsQuotes(item.value, kDelimiter, kWriting))
+    return written;
+  std::string quoted = "\"";
+  for (size_t i = item.begin; i < item.end; ++i) {
+    const std::string byte = list.Escaped(i, i + 1);
+    quoted += byte;
+    if (list.text()[i] == '"') quoted += byte;
+  }
+  return quoted + '"';
+}
+
+// The delimiter between two items as it was written.
+std::string Separator(const EscapedText& list, const platform::DelimitedItem& before,
+                      const platform::DelimitedItem& after) {
+  if (before.end == after.begin) return std::string(1, kDelimiter);
+  return list.Escaped(before.end, after.begin);
+}
 
 // Position in characters (1-based, 0 when absent) of needle, without regard
 // to case, as the display-name rule counts.
@@ -43,6 +72,27 @@ std::vector<std::string> SplitKeyList(std::string_view text, KeyListSplit mode) 
 
 std::string JoinKeyList(const std::vector<std::string>& items) {
   return platform::JoinDelimited(items, ';', platform::Delimiting::kStrict);
+}
+
+std::string SetEscapedKeyListValues(std::string_view escaped,
+                                    std::initializer_list<KeyValue> values) {
+  const EscapedText list(escaped);
+  const std::vector<platform::DelimitedItem> read =
+      platform::SplitDelimitedItems(list.text(), kDelimiter, kWriting);
+  std::vector<std::string> items;
+  for (const platform::DelimitedItem& item : read) items.push_back(item.value);
+  for (const KeyValue& kv : values) SetKeyListValue(items, kv.key, kv.value);
+
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const bool was_read = i < read.size();
+    if (i > 0) out += was_read ? Separator(list, read[i - 1], read[i]) : std::string(1, kDelimiter);
+    if (was_read && items[i] == read[i].value)
+      out += KeptItem(list, read[i]);
+    else
+      out += EscapeXmlText(platform::QuoteIfNeeded(items[i], kDelimiter, kWriting));
+  }
+  return out;
 }
 
 std::optional<std::string> KeyListValue(const std::vector<std::string>& items,

@@ -3,6 +3,7 @@
 // in double quotes with inner quotes doubled.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,22 @@ std::optional<std::string> KeyListValue(const std::vector<std::string>& items,
 // appends name=value at the end.
 void SetKeyListValue(std::vector<std::string>& items, std::string_view name,
                      std::string_view value);
+
+// A key to set in a key list, and its value.
+struct KeyValue {
+  std::string_view key;
+  std::string_view value;
+};
+
+// Sets keys as SetKeyListValue does in a key list as the project file holds
+// it, XML-escaped, and answers the list escaped again. An item that keeps
+// its value keeps its bytes, escapes included, so that rewriting a version
+// changes nothing else: only an unquoted item that holds a quote gains
+// quotes (its inner quotes doubled in the form they were written), an
+// unclosed quote is closed, and items that followed each other without a
+// ";" get one. Set and appended items are escaped as element text.
+std::string SetEscapedKeyListValues(std::string_view escaped,
+                                    std::initializer_list<KeyValue> values);
 
 // The display name taken from the raw key-list text: the characters between
 // "FileDescription=" and the following "FileVersion=", as positions in the

@@ -56,6 +56,74 @@ TEST(SetKeyListValue, ReplacesFirstWithTheGivenSpellingOrAppends) {
                           "ProductVersion=24.0.0.0"}));
 }
 
+// The writer works on the list as the file holds it: what it does not set
+// keeps its bytes, whatever escapes the file used.
+TEST(SetEscapedKeyListValues, KeepsTheBytesOfEveryItemItDoesNotSet) {
+  struct Case {
+    const char* name;
+    const char* escaped;
+    const char* want;
+  } cases[] = {
+      {"entities of several kinds in untouched items",
+       "NSSpeechRecognitionUsageDescription=Sent to Apple&apos;s servers;Q=x &gt; y;"
+       "FileVersion=1.0.0.0;E=Gesti&#243;n &#xF1; &lt;b&gt; &amp;co;ProductVersion=1.0",
+       "NSSpeechRecognitionUsageDescription=Sent to Apple&apos;s servers;Q=x &gt; y;"
+       "FileVersion=24.0.1.1;E=Gesti&#243;n &#xF1; &lt;b&gt; &amp;co;ProductVersion=24.0.0.0"},
+      {"a quoted item with entities inside, quotes written both ways",
+       "\"Comments=Apple&apos;s; &quot;&quot;best&quot;&quot;\";&quot;A=b;c&quot;;FileVersion=1;"
+       "ProductVersion=1",
+       "\"Comments=Apple&apos;s; &quot;&quot;best&quot;&quot;\";&quot;A=b;c&quot;;"
+       "FileVersion=24.0.1.1;ProductVersion=24.0.0.0"},
+      {"quoted though it need not be",
+       "\"CompanyName=M\";FileVersion=1;ProductVersion=1",
+       "\"CompanyName=M\";FileVersion=24.0.1.1;ProductVersion=24.0.0.0"},
+      {"items that gain quotes keep their escapes inside them",
+       "Say=&quot;hi&quot; &amp; bye;T=a\"b&apos;;FileVersion=1;ProductVersion=1",
+       "\"Say=&quot;&quot;hi&quot;&quot; &amp; bye\";\"T=a\"\"b&apos;\";FileVersion=24.0.1.1;"
+       "ProductVersion=24.0.0.0"},
+      {"keys missing: appended after the list as written",
+       "CFBundleName=$(MSBuildProjectName);NSCameraUsageDescription=It&apos;s for your &#8220;photo&#8221;",
+       "CFBundleName=$(MSBuildProjectName);NSCameraUsageDescription=It&apos;s for your "
+       "&#8220;photo&#8221;;FileVersion=24.0.1.1;ProductVersion=24.0.0.0"},
+      {"a key in lower case is spelled again, its neighbours kept",
+       "A=&apos;;fileversion=1;productVERSION=1;B=&#233;",
+       "A=&apos;;FileVersion=24.0.1.1;ProductVersion=24.0.0.0;B=&#233;"},
+      {"values already there: nothing changes",
+       "X=&apos;;\"FileVersion=24.0.1.1\";ProductVersion=24.0.0.0;",
+       "X=&apos;;\"FileVersion=24.0.1.1\";ProductVersion=24.0.0.0;"},
+      {"line breaks and a delimiter written as a reference",
+       "A=1;\r\nB=It&apos;s\r\n&#59;FileVersion=1;ProductVersion=1\r\n",
+       "A=1;\r\nB=It&apos;s\r\n&#59;FileVersion=24.0.1.1;ProductVersion=24.0.0.0"},
+      {"blanks belong to the key: a line break before one makes another key",
+       "FileVersion=1;\r\nProductVersion=1",
+       "FileVersion=24.0.1.1;\r\nProductVersion=1;ProductVersion=24.0.0.0"},
+      {"empty items and a final delimiter",
+       "A=1;;FileVersion=1;",
+       "A=1;;FileVersion=24.0.1.1;;ProductVersion=24.0.0.0"},
+      {"an unclosed quote is closed before what is appended",
+       "FileVersion=1;\"Comments=a;&apos;b",
+       "FileVersion=24.0.1.1;\"Comments=a;&apos;b\";ProductVersion=24.0.0.0"},
+      {"items written without a delimiter between them get one",
+       "\"A=1\"B=2;FileVersion=1;ProductVersion=1",
+       "\"A=1\";B=2;FileVersion=24.0.1.1;ProductVersion=24.0.0.0"},
+      {"a stray ampersand cannot join what follows into a reference",
+       "FileVersion=1;C=R&amp",
+       "FileVersion=24.0.1.1;C=R&amp;amp;ProductVersion=24.0.0.0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SetEscapedKeyListValues(
+                  c.escaped, {{"FileVersion", "24.0.1.1"}, {"ProductVersion", "24.0.0.0"}}),
+              c.want)
+        << c.name;
+  }
+}
+
+TEST(SetEscapedKeyListValues, WritesSetItemsByTheQuotingRuleEscaped) {
+  EXPECT_EQ(SetEscapedKeyListValues("A=&apos;;Comments=old", {{"Comments", "a & b; \"c\" <d>"}}),
+            "A=&apos;;\"Comments=a &amp; b; \"\"c\"\" &lt;d&gt;\"");
+  EXPECT_EQ(SetEscapedKeyListValues("A=&apos;", {}), "A=&apos;");
+}
+
 TEST(KeyListDisplayName, TakesTheTextBetweenDescriptionAndVersion) {
   struct Case {
     const char* raw;

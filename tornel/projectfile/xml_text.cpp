@@ -38,37 +38,64 @@ long CharRef(std::string_view body) {
   return v;
 }
 
+// Appends what the reference at raw[i] == '&' stands for and answers its
+// length; 0, appending nothing, when no reference begins there.
+size_t AppendReference(std::string_view raw, size_t i, std::string& out) {
+  size_t semi = raw.find(';', i);
+  if (semi == std::string_view::npos || semi - i > 12) return 0;
+  std::string_view body = raw.substr(i + 1, semi - i - 1);
+  const char* named = body == "amp"    ? "&"
+                      : body == "lt"   ? "<"
+                      : body == "gt"   ? ">"
+                      : body == "quot" ? "\""
+                      : body == "apos" ? "'"
+                                       : nullptr;
+  if (named) {
+    out += named;
+  } else if (long cp = CharRef(body); cp > 0) {
+    platform::AppendUtf8(out, static_cast<char32_t>(cp));
+  } else {
+    return 0;
+  }
+  return semi + 1 - i;
+}
+
+// Unescapes raw into out; with at, also notes where each byte of out was
+// written, the further bytes of one reference pointing past it.
+void Unescape(std::string_view raw, std::string& out, std::vector<size_t>* at) {
+  out.reserve(raw.size());
+  for (size_t i = 0; i < raw.size();) {
+    size_t length = raw[i] == '&' ? AppendReference(raw, i, out) : 0;
+    if (length == 0) {
+      out += raw[i];  // what is not a reference stays as written
+      length = 1;
+    }
+    if (at) {
+      at->push_back(i);
+      at->resize(out.size(), i + length);
+    }
+    i += length;
+  }
+  if (at) at->push_back(raw.size());
+}
+
 }  // namespace
 
 std::string UnescapeXml(std::string_view raw) {
   std::string out;
-  out.reserve(raw.size());
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] != '&') {
-      out += raw[i];
-      continue;
-    }
-    size_t semi = raw.find(';', i);
-    if (semi == std::string_view::npos || semi - i > 12) {
-      out += raw[i];
-      continue;
-    }
-    std::string_view body = raw.substr(i + 1, semi - i - 1);
-    const char* named = body == "amp"    ? "&"
-                        : body == "lt"   ? "<"
-                        : body == "gt"   ? ">"
-                        : body == "quot" ? "\""
-                        : body == "apos" ? "'"
-                                         : nullptr;
-    if (named) {
-      out += named;
-    } else if (long cp = CharRef(body); cp > 0) {
-      platform::AppendUtf8(out, static_cast<char32_t>(cp));
-    } else {
-      out += raw[i];
-      continue;
-    }
-    i = semi;
+  Unescape(raw, out, nullptr);
+  return out;
+}
+
+EscapedText::EscapedText(std::string_view escaped) : escaped_(escaped) {
+  Unescape(escaped_, text_, &at_);
+}
+
+std::string EscapedText::Escaped(size_t begin, size_t end) const {
+  std::string out;
+  for (size_t i = begin; i < end; ++i) {
+    std::string_view written = escaped_.substr(at_[i], at_[i + 1] - at_[i]);
+    out += written == "&" ? "&amp;" : written;
   }
   return out;
 }
@@ -100,12 +127,31 @@ std::optional<std::string> ElementText(pugi::xml_node element) {
   return text;
 }
 
-void SetElementText(pugi::xml_node element, std::string_view text) {
+std::optional<std::string> EscapedElementText(pugi::xml_node element) {
   CheckHoldsText(element);
-  std::string escaped = EscapeXmlText(text);
+  std::optional<std::string> text;
+  for (pugi::xml_node child : element.children()) {
+    if (child.type() == pugi::node_pcdata) {
+      // A stray "&" must not join the next node's text into a reference.
+      EscapedText own(child.value());
+      text = text.value_or("") + own.Escaped(0, own.text().size());
+    } else if (child.type() == pugi::node_cdata) {
+      text = text.value_or("") + EscapeXmlText(child.value());
+    }
+  }
+  return text;
+}
+
+void SetElementText(pugi::xml_node element, std::string_view text) {
+  SetEscapedElementText(element, EscapeXmlText(text));
+}
+
+void SetEscapedElementText(pugi::xml_node element, std::string_view escaped) {
+  CheckHoldsText(element);
+  const std::string value(escaped);
   pugi::xml_node first = element.first_child();
   if (first && first == element.last_child() && first.type() == pugi::node_pcdata) {
-    first.set_value(escaped.c_str());
+    first.set_value(value.c_str());
     return;
   }
   for (pugi::xml_node child = element.first_child(); child;) {
@@ -113,7 +159,7 @@ void SetElementText(pugi::xml_node element, std::string_view text) {
     if (IsText(child)) element.remove_child(child);
     child = next;
   }
-  element.append_child(pugi::node_pcdata).set_value(escaped.c_str());
+  element.append_child(pugi::node_pcdata).set_value(value.c_str());
 }
 
 std::string VariantToText(const std::optional<std::string>& value) {

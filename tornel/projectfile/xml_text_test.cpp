@@ -33,6 +33,52 @@ TEST(XmlText, ElementTextReadsAndWritesRawContent) {
   EXPECT_EQ(ElementText(g.child("e")), "plain");
 }
 
+TEST(XmlText, EscapedTextGivesBackEachPartAsItWasWritten) {
+  const EscapedText t("a&apos;b&#241;c&#x1F600;R&D&amp");
+  ASSERT_EQ(t.text(), "a'b\u00F1c\U0001F600R&D&amp");
+  struct Case {
+    size_t begin, end;
+    const char* want;
+  } cases[] = {
+      {0, 1, "a"},
+      {1, 2, "&apos;"},
+      {3, 5, "&#241;"},  // both bytes of one character
+      {3, 4, "&#241;"},  // a reference belongs to its first byte
+      {4, 5, ""},
+      {5, 10, "c&#x1F600;"},
+      {10, 13, "R&amp;D"},  // a stray "&" comes back escaped
+      {0, 17, "a&apos;b&#241;c&#x1F600;R&amp;D&amp;amp"},
+      {17, 17, ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(t.Escaped(c.begin, c.end), c.want) << c.begin << ".." << c.end;
+}
+
+TEST(XmlText, EscapedElementTextIsWorkedOnAsWritten) {
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_string("<g><a>x &apos;y&#233;</a><b/><e>R&amp<![CDATA[;<z>&]]></e>"
+                              "<c><d/></c><f>1<!--c-->2</f></g>",
+                              pugi::parse_cdata | pugi::parse_comments));
+  pugi::xml_node g = doc.child("g");
+  EXPECT_EQ(EscapedElementText(g.child("a")), "x &apos;y&#233;");
+  EXPECT_FALSE(EscapedElementText(g.child("b")));
+  // Text and CDATA read as one escaped text; the stray "&" does not run into
+  // the section after it.
+  EXPECT_EQ(EscapedElementText(g.child("e")), "R&amp;amp;&lt;z&gt;&amp;");
+  EXPECT_EQ(ElementText(g.child("e")), "R&amp;<z>&");
+  EXPECT_THROW(EscapedElementText(g.child("c")), platform::EXMLDocError);
+  EXPECT_THROW(SetEscapedElementText(g.child("c"), "v"), platform::EXMLDocError);
+
+  SetEscapedElementText(g.child("a"), "It&apos;s &#233;");
+  SetEscapedElementText(g.child("e"), "a &lt; b");
+  SetEscapedElementText(g.child("f"), "3&quot;");
+  EXPECT_EQ(std::string(g.child("a").first_child().value()), "It&apos;s &#233;");
+  EXPECT_EQ(ElementText(g.child("a")), "It's \u00E9");
+  EXPECT_EQ(ElementText(g.child("e")), "a < b");
+  EXPECT_EQ(EscapedElementText(g.child("f")), "3&quot;");
+  EXPECT_EQ(g.child("f").first_child().type(), pugi::node_comment);  // the comment stays
+}
+
 TEST(XmlText, VariantToTextDecodesNonUtf8AsCodePage) {
   EXPECT_EQ(VariantToText(std::nullopt), "");
   EXPECT_EQ(VariantToText(std::string()), "");
