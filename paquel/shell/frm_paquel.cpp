@@ -146,6 +146,7 @@ TFrmPaquel::~TFrmPaquel() { qApp->removeEventFilter(this); }
 void TFrmPaquel::FormCreate() {
   const PaquelCore& c = *core_;
   EdtRuta->setText(Q(c.EdtRuta));
+  suggested_for_ = EdtRuta->text();
   EdtRutaDestino->setText(Q(c.EdtRutaDestino));
   ChkConexiones->setChecked(c.ChkConexiones);
   ChkBorrar->setChecked(c.ChkBorrar);
@@ -254,12 +255,15 @@ void TFrmPaquel::EdtRutaChange() {
 }
 
 void TFrmPaquel::SuggestDestination() {
+  suggested_for_ = EdtRuta->text();
   if (!core_->gBoSugerirNomb) return;
   const QString ruta = EdtRuta->text();
   EdtRutaDestino->setText((ruta.size() > 8 ? ruta.left(ruta.size() - 8) : QString()) + "Calidad");
 }
 
-void TFrmPaquel::EdtRutaExit() { SuggestDestination(); }
+void TFrmPaquel::EdtRutaExit() {
+  if (EdtRuta->text() != suggested_for_) SuggestDestination();
+}
 
 void TFrmPaquel::BitBtn1Click() {
   if (auto folder = dialogs_.PickFolder("", EdtRuta->text().toStdString())) {
