@@ -342,7 +342,11 @@ void TFrmPaquel::ShowReport(PaquelCore::RunResult& r) {
                            "No se pudo abrir el reporte con el programa predeterminado. "
                            "El reporte está en:\n" + reporte);
   };
-  if (core_->ChkEmpMasiva) {
+  // A mass run that found no program did nothing: no "organized" box for it.
+  if (!r.no_program.empty()) {
+    dialogs_.Error(kEmpaquetador, r.no_program);
+    escribir_y_abrir();
+  } else if (core_->ChkEmpMasiva) {
     dialogs_.Information(kEmpaquetador, "Se organizaron los archivos");
     escribir_y_abrir();
   } else if (lineas.empty()) {

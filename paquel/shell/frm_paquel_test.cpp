@@ -23,6 +23,9 @@
 #include "testsupport/modal.h"
 #include "testsupport/pe_file.h"
 #include "testsupport/program_fixture.h"
+#ifndef _WIN32
+#include "testsupport/result_files.h"
+#endif
 #include "testsupport/scripted_dialogs.h"
 #include "testsupport/temp_dir.h"
 
@@ -415,6 +418,36 @@ TEST_F(PaquelRuns, MassRunOpensItsReportAndCtrlTabStartsIt) {
   EXPECT_EQ(dialogs_.shown, std::vector<std::string>{"info|Empaquetador Proyectos|Se organizaron los archivos"});
   EXPECT_EQ(dialogs_.opened, std::vector<std::string>{bin_ + "/Paquel.txt"});
   EXPECT_EQ(ReadAll(bin_ + "/Paquel.txt"), "MGNABCDE : Se organizaron los archivos con exito\r\n");
+}
+
+// A mass run that finds no program folder, as when "Empaquetar Masivo" was
+// left ticked over one program, says so in an error box and fails.
+TEST_F(PaquelRuns, MassRunThatFindsNoProgramSaysSoInAnErrorBox) {
+  const std::string sin_programas = root_.MakeDir("sin programas");
+  root_.MakeDir("sin programas/documentos");
+  const struct {
+    const char* name;
+    std::string folder;
+  } cases[] = {
+      {"a single program folder", testsupport::BuildProgram(root_.MakeDir("uno"), testsupport::ProgramSpec{})},
+      {"a folder without programs", sin_programas},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_.shown.clear();
+    dialogs_.opened.clear();
+    Ini(c.folder, "INCLUWCF=0\r\nEMPMASIVO=1\r\n");
+    auto w = Open();
+    w->SpbGenerarClick();
+    const std::string line = "No se encontró ningún programa para empaquetar en " + c.folder;
+    EXPECT_EQ(dialogs_.shown, std::vector<std::string>{"error|Empaquetador Proyectos|" + line});
+    EXPECT_EQ(dialogs_.opened, std::vector<std::string>{bin_ + "/Paquel.txt"});
+    EXPECT_EQ(ReadAll(bin_ + "/Paquel.txt"), line + "\r\n");
+#ifndef _WIN32
+    EXPECT_EQ(testsupport::QueryJson(bin_ + "/Paquel.json", "print(doc['run']['result'], doc['run']['error'])\n"),
+              "failed " + line + "\n");
+#endif
+  }
 }
 
 }  // namespace
