@@ -1,5 +1,6 @@
 #include "testsupport/result_files.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -69,8 +70,10 @@ bool HasSarifValidator() {
 
 std::string SarifErrors(const std::string& sarif_file) {
 #ifdef SARIF_MULTITOOL
-  // The validator writes what it found as SARIF of its own.
+  // The validator writes what it found as SARIF of its own, and refuses to
+  // replace the log of an earlier validation of the same file.
   const std::string log = sarif_file + ".validation.sarif";
+  std::remove(log.c_str());
   // A machine without ICU still runs it.
   ::setenv("DOTNET_SYSTEM_GLOBALIZATION_INVARIANT", "1", 0);
   std::string out;

@@ -82,6 +82,12 @@ PaquelCore::RunResult PaquelCore::SpbGenerarClick() {
     for (const std::string& carpeta : carpetas)
       ProcessProgram(carpeta, CheckInTurn(carpeta, ajustes), result, nullptr);
   }
+  // Only a mass run passes folders over; one that passed over all of them
+  // (or had none) packaged nothing, which is no success.
+  if (result.programs == 0) {
+    result.no_program = "No se encontró ningún programa para empaquetar en " + EdtRuta;
+    result.lines.push_back(result.no_program);
+  }
   if (hooks_.barra) hooks_.barra(maximo, maximo);
   return result;
 }

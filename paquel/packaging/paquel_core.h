@@ -78,6 +78,9 @@ class PaquelCore {
     std::vector<ProgramReport> reports;
     // Mass-mode folders passed over: no program folder.
     std::vector<std::string> passed_over;
+    // The line of a run that found no program folder, also the last of
+    // lines; empty otherwise. Such a run did nothing and failed.
+    std::string no_program;
   };
   // The packaging run. An error before the first program (empty paths, a
   // mass-mode folder that cannot be listed) is thrown. In interactive single

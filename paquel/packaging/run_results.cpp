@@ -39,8 +39,14 @@ const char* Outcome(const ProgramReport& p) {
   return HasWarnings(p) ? "packaged_with_warnings" : "packaged";
 }
 
+// Why the run failed as a whole: it could not start, or it found no program
+// to package. Empty when it ran its programs.
+const std::string& RunError(const RunInfo& info, const PaquelCore::RunResult& run) {
+  return info.error.empty() ? run.no_program : info.error;
+}
+
 std::string RunResultName(const RunInfo& info, const PaquelCore::RunResult& run) {
-  if (!info.error.empty()) return "failed";
+  if (!RunError(info, run).empty()) return "failed";
   if (run.failed > 0) return "with_errors";
   for (const ProgramReport& p : run.reports)
     if (HasWarnings(p)) return "with_warnings";
@@ -136,7 +142,7 @@ std::string PaquelJson(const RunInfo& info, const PaquelCore::RunResult& run) {
   w.Key("end").String(platform::IsoLocalTime(info.end));
   w.Key("exit_status").NumberOrNull(info.exit_status);
   w.Key("result").String(RunResultName(info, run));
-  w.Key("error").StringOrNull(info.error);
+  w.Key("error").StringOrNull(RunError(info, run));
   w.Key("report_file").StringOrNull(info.report_file);
   w.Key("passed_over").BeginArray();
   for (const std::string& folder : run.passed_over) w.String(folder);
@@ -215,14 +221,15 @@ std::string PaquelSarif(const RunInfo& info, const PaquelCore::RunResult& run) {
   w.EndObject().EndObject();  // driver, tool
 
   w.Key("invocations").BeginArray().BeginObject();
-  w.Key("executionSuccessful").Bool(info.error.empty());
+  const std::string& error = RunError(info, run);
+  w.Key("executionSuccessful").Bool(error.empty());
   w.Key("startTimeUtc").String(platform::IsoUtcTime(info.start));
   w.Key("endTimeUtc").String(platform::IsoUtcTime(info.end));
   if (info.exit_status) w.Key("exitCode").Number(*info.exit_status);
-  if (!info.error.empty()) {
+  if (!error.empty()) {
     w.Key("toolExecutionNotifications").BeginArray().BeginObject();
     w.Key("level").String("error");
-    w.Key("message").BeginObject().Key("text").String(info.error).EndObject();
+    w.Key("message").BeginObject().Key("text").String(error).EndObject();
     w.EndObject().EndArray();
   }
   w.EndObject().EndArray();
@@ -295,13 +302,14 @@ std::string PaquelJUnit(const RunInfo& info, const PaquelCore::RunResult& run) {
     c.output = lines;
     cases.push_back(std::move(c));
   }
-  if (!info.error.empty()) {
-    // A run that could not start is a failed step of the job too.
+  if (const std::string& error = RunError(info, run); !error.empty()) {
+    // A run that could not start, or found nothing to package, is a failed
+    // step of the job too.
     app::JUnitCase c;
     c.classname = "Paquel";
     c.name = info.program_path.empty() ? std::string("Paquel") : info.program_path;
-    c.failure = info.error;
-    c.failure_text = info.error;
+    c.failure = error;
+    c.failure_text = error;
     cases.push_back(std::move(c));
   }
   return app::JUnitXml("Paquel", total, cases);

@@ -101,6 +101,9 @@ TEST(PaquelJson, ResultOfTheRun) {
   RunInfo failed;
   failed.error = "No Ha Selecionado la Ruta del programa";
   EXPECT_EQ(result_of(failed, {}), "failed\n");
+  PaquelCore::RunResult none;
+  none.no_program = "No se encontró ningún programa para empaquetar en /f";
+  EXPECT_EQ(result_of({}, none), "failed\n");
 }
 #endif
 

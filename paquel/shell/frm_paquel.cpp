@@ -146,6 +146,7 @@ TFrmPaquel::~TFrmPaquel() { qApp->removeEventFilter(this); }
 void TFrmPaquel::FormCreate() {
   const PaquelCore& c = *core_;
   EdtRuta->setText(Q(c.EdtRuta));
+  suggested_for_ = EdtRuta->text();
   EdtRutaDestino->setText(Q(c.EdtRutaDestino));
   ChkConexiones->setChecked(c.ChkConexiones);
   ChkBorrar->setChecked(c.ChkBorrar);
@@ -254,12 +255,15 @@ void TFrmPaquel::EdtRutaChange() {
 }
 
 void TFrmPaquel::SuggestDestination() {
+  suggested_for_ = EdtRuta->text();
   if (!core_->gBoSugerirNomb) return;
   const QString ruta = EdtRuta->text();
   EdtRutaDestino->setText((ruta.size() > 8 ? ruta.left(ruta.size() - 8) : QString()) + "Calidad");
 }
 
-void TFrmPaquel::EdtRutaExit() { SuggestDestination(); }
+void TFrmPaquel::EdtRutaExit() {
+  if (EdtRuta->text() != suggested_for_) SuggestDestination();
+}
 
 void TFrmPaquel::BitBtn1Click() {
   if (auto folder = dialogs_.PickFolder("", EdtRuta->text().toStdString())) {
@@ -338,7 +342,11 @@ void TFrmPaquel::ShowReport(PaquelCore::RunResult& r) {
                            "No se pudo abrir el reporte con el programa predeterminado. "
                            "El reporte está en:\n" + reporte);
   };
-  if (core_->ChkEmpMasiva) {
+  // A mass run that found no program did nothing: no "organized" box for it.
+  if (!r.no_program.empty()) {
+    dialogs_.Error(kEmpaquetador, r.no_program);
+    escribir_y_abrir();
+  } else if (core_->ChkEmpMasiva) {
     dialogs_.Information(kEmpaquetador, "Se organizaron los archivos");
     escribir_y_abrir();
   } else if (lineas.empty()) {

@@ -60,6 +60,10 @@ class TFrmPaquel : public QWidget {
   std::string exe_path_;
   std::unique_ptr<PaquelCore> core_;
   bool running_ = false;
+  // The project path the destination was last suggested for; the path read
+  // at start counts as one. Passing through the field without changing it
+  // keeps a destination the user typed meanwhile.
+  QString suggested_for_;
 
   QLineEdit* EdtRuta = nullptr;
   QToolButton* BitBtn1 = nullptr;

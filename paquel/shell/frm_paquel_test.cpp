@@ -23,6 +23,9 @@
 #include "testsupport/modal.h"
 #include "testsupport/pe_file.h"
 #include "testsupport/program_fixture.h"
+#ifndef _WIN32
+#include "testsupport/result_files.h"
+#endif
 #include "testsupport/scripted_dialogs.h"
 #include "testsupport/temp_dir.h"
 
@@ -160,19 +163,81 @@ TEST_F(PaquelWindow, OnlyLeavingTheFieldForAnotherControlSuggestsTheDestination)
       {"click on Empaquetar",
        [&] { QTest::mouseClick(Find<QToolButton>(w.get(), "SpbGenerar"), Qt::LeftButton); }, false},
   };
+  int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     dialogs_.shown.clear();
     Activate(w.get(), ruta);
-    ruta->setText("D:\\Fuentes\\Programa");
+    // A path of its own per case: an unchanged one suggests nothing.
+    const std::string fuentes = "D:\\Fuentes" + std::to_string(++n);
+    ruta->setText(QString::fromStdString(fuentes + "\\Programa"));
     destino->setText("D:\\Entregas");
     c.act();
     QApplication::processEvents();
-    EXPECT_EQ(destino->text().toStdString(), c.suggests ? "D:\\Fuentes\\Calidad" : "D:\\Entregas");
+    EXPECT_EQ(destino->text().toStdString(), c.suggests ? fuentes + "\\Calidad" : "D:\\Entregas");
   }
   // The click ran with the destination on screen.
   EXPECT_EQ(w->Core().EdtRutaDestino, "D:\\Entregas");
   EXPECT_EQ(dialogs_.shown.size(), 1u);
+}
+
+// A destination the user typed survives passing through the project field;
+// a new project path, typed or picked, is what brings a suggestion.
+TEST_F(PaquelWindow, PassingThroughTheProjectFieldKeepsTheDestination) {
+  root_.Write("bin/Paquel.ini", "[CONFIG]\r\nRUTAPROG=D:\\Fuentes\\Programa\r\nRUTADEST=D:\\Entregas\r\n");
+  auto w = Open();
+  auto* ruta = Find<QLineEdit>(w.get(), "EdtRuta");
+  auto* destino = Find<QLineEdit>(w.get(), "EdtRutaDestino");
+  Activate(w.get(), destino);
+  // A click into the project field, the path typed unless it is the field's
+  // already, then Tab on to the next control.
+  auto pass_through = [&](const QString& path) {
+    QTest::mouseClick(ruta, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), ruta);
+    if (path != ruta->text()) {
+      ruta->selectAll();
+      QTest::keyClicks(ruta, path);
+    }
+    QTest::keyClick(ruta, Qt::Key_Tab);
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    const char* destination;
+  } steps[] = {
+      {"the path read at start", [&] { pass_through(ruta->text()); }, "D:\\Entregas"},
+      {"a new path", [&] { pass_through("D:\\Otros\\Programa"); }, "D:\\Otros\\Calidad"},
+      {"typed destination, path unchanged",
+       [&] {
+         destino->setText("D:\\Mia");
+         pass_through(ruta->text());
+       },
+       "D:\\Mia"},
+      {"changed and back again",
+       [&] {
+         ruta->setText("D:\\Nada\\Programa");
+         pass_through("D:\\Otros\\Programa");
+       },
+       "D:\\Mia"},
+      {"the same folder picked",
+       [&] {
+         dialogs_.folder = ruta->text().toStdString();
+         w->BitBtn1Click();
+       },
+       "D:\\Otros\\Calidad"},
+      {"typed destination after a pick",
+       [&] {
+         destino->setText("D:\\Mia");
+         pass_through(ruta->text());
+       },
+       "D:\\Mia"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.act();
+    QApplication::processEvents();
+    EXPECT_EQ(destino->text().toStdString(), s.destination);
+  }
 }
 
 TEST_F(PaquelWindow, OneCtrlTabIsOneClick) {
@@ -353,6 +418,36 @@ TEST_F(PaquelRuns, MassRunOpensItsReportAndCtrlTabStartsIt) {
   EXPECT_EQ(dialogs_.shown, std::vector<std::string>{"info|Empaquetador Proyectos|Se organizaron los archivos"});
   EXPECT_EQ(dialogs_.opened, std::vector<std::string>{bin_ + "/Paquel.txt"});
   EXPECT_EQ(ReadAll(bin_ + "/Paquel.txt"), "MGNABCDE : Se organizaron los archivos con exito\r\n");
+}
+
+// A mass run that finds no program folder, as when "Empaquetar Masivo" was
+// left ticked over one program, says so in an error box and fails.
+TEST_F(PaquelRuns, MassRunThatFindsNoProgramSaysSoInAnErrorBox) {
+  const std::string sin_programas = root_.MakeDir("sin programas");
+  root_.MakeDir("sin programas/documentos");
+  const struct {
+    const char* name;
+    std::string folder;
+  } cases[] = {
+      {"a single program folder", testsupport::BuildProgram(root_.MakeDir("uno"), testsupport::ProgramSpec{})},
+      {"a folder without programs", sin_programas},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_.shown.clear();
+    dialogs_.opened.clear();
+    Ini(c.folder, "INCLUWCF=0\r\nEMPMASIVO=1\r\n");
+    auto w = Open();
+    w->SpbGenerarClick();
+    const std::string line = "No se encontró ningún programa para empaquetar en " + c.folder;
+    EXPECT_EQ(dialogs_.shown, std::vector<std::string>{"error|Empaquetador Proyectos|" + line});
+    EXPECT_EQ(dialogs_.opened, std::vector<std::string>{bin_ + "/Paquel.txt"});
+    EXPECT_EQ(ReadAll(bin_ + "/Paquel.txt"), line + "\r\n");
+#ifndef _WIN32
+    EXPECT_EQ(testsupport::QueryJson(bin_ + "/Paquel.json", "print(doc['run']['result'], doc['run']['error'])\n"),
+              "failed " + line + "\n");
+#endif
+  }
 }
 
 }  // namespace

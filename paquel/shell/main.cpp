@@ -82,9 +82,10 @@ int RunUnattended() {
   try {
     const paquel::PaquelCore::RunResult r = core.SpbGenerarClick();
     lines = r.lines;
+    if (!r.no_program.empty()) say_error(r.no_program);
     std::fprintf(stderr, "Paquel: fin: %d programas, %d con error; reporte en %s\n", r.programs,
                  r.failed, report.c_str());
-    status = r.failed > 0 ? 1 : 0;
+    status = r.failed > 0 || !r.no_program.empty() ? 1 : 0;
   } catch (const std::exception& e) {
     say_error(e.what());
     info.error = e.what();

@@ -151,6 +151,61 @@ TEST_F(PaquelE2E, MassModeLaysOutEveryProgramAndReportsWithPrefixes) {
   EXPECT_TRUE(run.output.find("Paquel: MRHBBBBB: error: No Existe El servidor") != std::string::npos);
 }
 
+// A mass run that packaged nothing because it found no program folder
+// fails and says so; one whose programs all failed, or that found the
+// program in the folder itself, is another case.
+TEST_F(PaquelE2E, MassRunThatFindsNoProgramFails) {
+  const std::string sin_programas = root_.MakeDir("sin programas");
+  root_.MakeDir("sin programas/documentos");
+  root_.Write("sin programas/LEEME.txt", "no es un programa");
+  ProgramSpec sin_servidor;
+  sin_servidor.server = false;
+  const std::string fallido = root_.MakeDir("fallido");
+  testsupport::BuildProgram(fallido, sin_servidor);
+  const std::string ninguno = "No se encontró ningún programa para empaquetar en ";
+  const struct {
+    const char* name;
+    std::string folder;
+    std::string report;
+    int status;
+    std::string result;
+  } cases[] = {
+      {"no subfolder", root_.MakeDir("vacia"), ninguno + root_.Path("vacia") + "\r\n", 1, "failed"},
+      {"no subfolder is a program", sin_programas, ninguno + sin_programas + "\r\n", 1, "failed"},
+      {"its only program failed", fallido, "MGNABCDE : No Existe El servidor\r\n", 1, "with_errors"},
+      {"the program folder itself", testsupport::BuildProgram(root_.MakeDir("uno"), ProgramSpec{}),
+       "MGNABCDE : Se organizaron los archivos con exito\r\n", 0, "succeeded"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ini(c.folder, std::string(kNoCompress) + "INCLUWCF=0\r\nEMPMASIVO=1\r\n");
+    Outcome run = Paquel();
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_EQ(Report(), c.report);
+    const bool none_found = c.result == "failed";
+    EXPECT_EQ(run.output.find("Paquel: error: " + ninguno) != std::string::npos, none_found) << run.output;
+#ifndef _WIN32
+    // The result files tell a job the same, each valid in its format.
+    const std::string line = c.report.substr(0, c.report.size() - 2);
+    EXPECT_EQ(testsupport::SchemaErrors(Bin("Paquel.json"), "paquel.schema.json"), "");
+    EXPECT_EQ(testsupport::QueryJson(Bin("Paquel.json"), "print(doc['run']['result'], doc['run']['error'])\n"),
+              c.result + " " + (none_found ? line : "None") + "\n");
+    if (!none_found) continue;
+    EXPECT_EQ(testsupport::QueryJson(Bin("Paquel.sarif"),
+                                     "r = doc['runs'][0]\n"
+                                     "i = r['invocations'][0]\n"
+                                     "print(i['executionSuccessful'], i['exitCode'], "
+                                     "i['toolExecutionNotifications'][0]['message']['text'], len(r['results']))\n"),
+              "False 1 " + line + " 0\n");
+    if (const std::optional<std::string> errors = testsupport::SarifErrors(Bin("Paquel.sarif"))) {
+      EXPECT_EQ(*errors, "");
+    }
+    EXPECT_EQ(testsupport::JUnitCases(Bin("Paquel.junit.xml")),
+              std::vector<std::string>{"Paquel|" + c.folder + "|failed|" + line});
+#endif
+  }
+}
+
 // The archives are read back with the Linux readers (unzip, Python); on
 // Windows scripts/test-windows.sh reads them so.
 #ifndef _WIN32
