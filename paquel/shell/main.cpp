@@ -39,9 +39,9 @@ void PrintUsage() {
       "              ventana lo escribe al cerrarse.\n"
       "  %s  el resultado de cada programa; se reemplaza en cada ejecución sin ventana.\n"
       "\n"
-      "Estado de salida: 0 si todos los programas se empaquetaron; 1 si alguno falló o si\n"
-      "la ejecución no pudo empezar (rutas vacías, carpeta que no existe, ventana sin\n"
-      "pantalla).\n"
+      "Estado de salida: 0 si todos los programas se empaquetaron; 1 si alguno falló, si\n"
+      "no se encontró ningún programa o si la ejecución no pudo empezar (rutas vacías,\n"
+      "carpeta que no existe, ventana sin pantalla).\n"
       "\n"
       "  -h, --help, /?   muestra esta ayuda\n"
       "  --version        muestra la versión\n",
