@@ -260,7 +260,10 @@ TEST_F(CoreTest, EachBuildIsJudgedOnItsOwnOutput) {
   EXPECT_EQ(ErrorRows(core->run.errores.CdsErrores),
             (std::vector<std::string>{
                 "<b>CGNX</b>  No realizó compilación: UGNX.pas(7): error E2029: ';' expected"}));
-  EXPECT_EQ(core->run.MmoLogComp.Text(), "Compilando OTHER.dproj\n");  // the log holds the last command only
+  // The log holds the last command only (a batch file ends its line with CR LF).
+  std::string last = core->run.MmoLogComp.Text();
+  std::erase(last, '\r');
+  EXPECT_EQ(last, "Compilando OTHER.dproj\n");
 
   std::remove((bin_ + "/rsvars.bat").c_str());
   CompilarProyecto(core->run.Tools(), dir + "/CGNX.dproj", "CGNX");
