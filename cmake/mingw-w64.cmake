@@ -1,6 +1,6 @@
 # Cross-building for Windows x64 with Debian's mingw-w64 (posix threads):
-# scripts/build-windows.sh passes this file, and WINDOWS_DEPS, the folder
-# where it built PCRE2, pugixml and libdeflate. Tests run under Wine.
+# scripts/build-windows.sh passes this file, and WINDOWS_DEPS, the folders
+# where it built PCRE2, pugixml, libdeflate and Qt. Tests run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
@@ -13,8 +13,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Each executable runs alone: the C and C++ runtimes and winpthread inside.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# CTest runs the test programs through Wine.
+# CTest runs the test programs through Wine (the project's CMakeLists adds
+# the folders of the DLLs they load).
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)

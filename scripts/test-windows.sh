@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The Windows build under test: cross-builds it (scripts/build-windows.sh),
-# runs its test suite under Wine, then one end-to-end run as users make it:
-# Tornel.exe over a copy of the sample tree in a folder whose name has
-# accents and blanks, building each project through the batch file
-# rsvars.bat in Wine's cmd.exe, handing the tree to Paquel.exe; then checks
-# the project files, the reports and the release archives from outside.
+# makes the folder users unzip (scripts/package-windows.sh), runs the test
+# suite under Wine (the window tests on Qt's offscreen platform), then one
+# end-to-end run as users make it from that folder, unzipped where the name
+# has accents and blanks: Tornel.exe over a copy of the sample tree,
+# building each project through the batch file rsvars.bat in Wine's
+# cmd.exe, handing the tree to Paquel.exe; then checks the project files,
+# the reports and the release archives from outside. Last, both windows
+# under Xvfb with a window manager, driven by keyboard and mouse
+# (scripts/screenshots-windows.sh), with a screenshot of each step.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${BUILD_DIR:-$ROOT/build/windows}"
@@ -12,7 +16,7 @@ RUN="${RUN_DIR:-$ROOT/build/windows-e2e}"
 SUDO=(); [[ $(id -u) -ne 0 ]] && SUDO=(sudo)
 
 missing=()
-for pkg in python3 unzip; do
+for pkg in python3 unzip zip; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
 done
 if ((${#missing[@]})); then
@@ -22,6 +26,11 @@ if ((${#missing[@]})); then
 fi
 
 BUILD_DIR="$BUILD" "$ROOT/scripts/build-windows.sh"
+WITH_WINDOWS=0
+grep -q '^Qt6_DIR:PATH=.*cmake/Qt6$' "$BUILD/CMakeCache.txt" && WITH_WINDOWS=1
+if ((WITH_WINDOWS)); then
+  PACKAGE="$(BUILD_DIR="$BUILD" "$ROOT/scripts/package-windows.sh")"
+fi
 
 # Wine takes the arguments' bytes in the locale's character set.
 export LC_ALL=C.UTF-8
@@ -29,6 +38,10 @@ export LC_ALL=C.UTF-8
 export WINEPREFIX="${WINEPREFIX:-${TMPDIR:-/tmp}/tornel-wine}"
 WINE=("$ROOT/scripts/wine-run.sh")
 "${WINE[@]}" cmd.exe /c ver >/dev/null
+# Wine draws the windows with Tahoma, which Debian keeps apart (fonts-wine);
+# in the prefix's font folder Wine finds it as Windows would.
+cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+source "$ROOT/scripts/windows-sample.sh"
 
 echo "== The test suite under Wine"
 (cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" --timeout 300)
@@ -41,19 +54,15 @@ rm -rf "$RUN"
 HOME_DIR="$RUN/Versión $NEXT ñandú"
 BIN="$HOME_DIR/Herramientas"
 TREE="$HOME_DIR/fuentes"
-mkdir -p "$BIN"
-cp "$BUILD/bin/Tornel.exe" "$BUILD/bin/Paquel.exe" "$BUILD/bin/simcomp.exe" "$BIN/"
-cp "$ROOT/examples/toolchain/windows/rsvars.bat" "$ROOT/examples/Paquel.ini" "$BIN/"
-cp -r "$ROOT/examples/fuentes" "$TREE"
-windows_path() { local p="${1//\//\\}"; echo "Z:$p"; }
-# The services' libraries come from their own toolchain.
-for service in "$TREE"/*/M*/M*Service; do
-  name="$(basename "$service" Service)"
-  for part in BD WCF; do
-    "${WINE[@]}" "$BUILD/bin/mkpe.exe" \
-      "$(windows_path "$service/$name$part/bin/Release/$name$part.dll")" "$NEXT.0.1.1"
-  done
-done
+if ((WITH_WINDOWS)); then
+  # The folder as users unzip it; nothing else of the build reaches it.
+  unzip_tools "$PACKAGE" "$BIN"
+else
+  mkdir -p "$BIN"
+  cp "$BUILD/bin/Tornel.exe" "$BUILD/bin/Paquel.exe" "$BUILD/bin/simcomp.exe" \
+    "$ROOT/examples/toolchain/windows/rsvars.bat" "$ROOT/examples/Paquel.ini" "$BIN/"
+fi
+sample_tree "$TREE" "$NEXT"
 cp -r "$TREE" "$RUN/before"
 # A project file that is read-only, as a checkout may leave it.
 chmod a-w "$TREE/GNPLANI/CGNPLANI/CGNPLANI.dproj"
@@ -157,7 +166,14 @@ PY
 echo
 echo "Windows executables:"
 for exe in Tornel.exe Paquel.exe; do
-  echo "  $exe: $(stat -c %s "$BUILD/bin/$exe") bytes; needs $(x86_64-w64-mingw32-objdump -p "$BUILD/bin/$exe" |
+  echo "  $exe: $(stat -c %s "$BIN/$exe") bytes; needs $(x86_64-w64-mingw32-objdump -p "$BIN/$exe" |
     sed -n 's/^\tDLL Name: //p' | sort | paste -sd ' ')"
 done
+
+if ((WITH_WINDOWS)); then
+  echo
+  echo "== The windows, under Xvfb with a window manager"
+  BUILD_DIR="$BUILD" "$ROOT/scripts/screenshots-windows.sh" "$RUN/ventanas"
+  echo "The folder users unzip: $PACKAGE ($(stat -c %s "$PACKAGE") bytes)"
+fi
 echo "Windows tests and end-to-end run passed."

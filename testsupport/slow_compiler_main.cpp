@@ -3,15 +3,18 @@
 // file>" in the project's folder, it writes "<project file>.corrida" there:
 // the line "<folder>|<arguments>" and the line "<start> <end>" in
 // microseconds of the system clock, so a test can tell which builds ran at
-// the same time. It waits as many milliseconds as "<project file>.demora"
-// says, and prints "<project file>.salida" line by line with a pause after
+// the same time, and appends "<folder>|<arguments>" to "builds.log" beside
+// itself. It waits as many milliseconds as "<project file>.demora" says (or
+// "demora.txt" beside itself, without one), and prints "<project file>.salida" line by line with a pause after
 // each, so that two builds' lines would mix if their outputs were not kept
 // apart; without that file, the one line "Compilando <project file>".
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <ios>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -21,6 +24,8 @@
 #endif
 
 #include "platform/files.h"
+#include "platform/own_paths.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 
 namespace {
@@ -52,7 +57,16 @@ int main(int argc, char** argv) {
   std::string args;
   for (int i = 1; i < argc; ++i) args += (i > 1 ? "|" : "") + std::string(argv[i]);
   const std::string project = argc > 2 ? argv[2] : "";
-  const int delay_ms = std::atoi(ReadOr(project + ".demora", "0").c_str());
+  const std::string own_dir = platform::ExecutableDir();
+  {
+    // One write per build, so that lines of builds at the same time stay whole.
+    const std::string path = platform::JoinPath(own_dir, "builds.log");
+    std::ofstream log(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::app | std::ios::binary);
+    const std::string line = platform::CurrentDirectory() + "|" + args + "\n";
+    log.write(line.data(), static_cast<std::streamsize>(line.size()));
+  }
+  const int delay_ms =
+      std::atoi(ReadOr(project + ".demora", ReadOr(platform::JoinPath(own_dir, "demora.txt"), "0")).c_str());
   std::istringstream output(ReadOr(project + ".salida", "Compilando " + project + "\n"));
   const auto pause = std::chrono::milliseconds(std::max(1, delay_ms / 10));
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay_ms);

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "app/qt_boxes.h"
+#include "tornel/window/arial.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "tornel/compile/error_report.h"
@@ -67,9 +68,8 @@ class Mm {
   double y_;
 };
 
-// Arial where installed; otherwise the font system's stand-in for it.
 QFont ReportFont(double points, bool bold = false, bool italic = false) {
-  QFont font(QStringLiteral("Arial"));
+  QFont font = ArialFont();
   font.setPointSizeF(points);
   font.setBold(bold);
   font.setItalic(italic);
@@ -368,13 +368,14 @@ void ErrorReportView::AddExportActions(QPrintPreviewDialog* dialog) {
   } else {
     dialog->layout()->setMenuBar(bar);
   }
-  // Wide enough for the whole toolbar, where the screen is.
-  if (toolbar) {
-    const QMargins margins = dialog->layout()->contentsMargins();
-    const int wanted = toolbar->sizeHint().width() + margins.left() + margins.right();
-    const int room = dialog->screen()->availableGeometry().width();
-    if (dialog->width() < wanted) dialog->resize(std::min(wanted, room), dialog->height());
-  }
+  // Wide enough for the whole toolbar and most of the screen's height, where
+  // the screen allows: a platform that has not sized the dialog yet would
+  // open it as a strip.
+  const QRect screen = dialog->screen()->availableGeometry();
+  const QMargins margins = dialog->layout()->contentsMargins();
+  const int wanted = toolbar ? toolbar->sizeHint().width() + margins.left() + margins.right() : 0;
+  dialog->resize(std::min(std::max(wanted, dialog->width()), screen.width()),
+                 std::max(dialog->height(), screen.height() * 4 / 5));
   const QStyle* style = dialog->style();
   QAction* pdf = bar->addAction(style->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Exportar a PDF…"));
   QAction* text = bar->addAction(style->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Exportar a texto…"));

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "testsupport/modal.h"
 #include "testsupport/temp_dir.h"
@@ -63,6 +64,29 @@ std::string Poppler(const std::string& tool, const std::vector<std::string>& arg
   EXPECT_TRUE(result.start.ok()) << result.start.message();
   EXPECT_EQ(result.exit_code, 0) << output;
   return output;
+}
+
+// The tests that read a PDF's text and layout need Poppler, a Linux
+// program; under Wine the window run of scripts/test-windows.sh has its
+// PDF read from the Linux side instead.
+#ifdef _WIN32
+#define SKIP_WITHOUT_POPPLER() GTEST_SKIP() << "Poppler reads PDF files on Linux only"
+#else
+#define SKIP_WITHOUT_POPPLER() static_cast<void>(0)
+#endif
+
+// How many pages a PDF has: as pdfinfo says, or, where Poppler is not at
+// hand (the Windows build under Wine), as its page objects count.
+int PdfPages(const std::string& pdf) {
+#ifdef _WIN32
+  const std::string bytes = testsupport::ReadAll(pdf);
+  static const std::regex page(R"(/Type\s*/Page[^s])");
+  return static_cast<int>(std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page), std::sregex_iterator()));
+#else
+  std::smatch m;
+  const std::string info = Poppler("pdfinfo", {pdf});
+  return std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m[1]) : -1;
+#endif
 }
 
 // The text of each page; pdftotext ends every page with a form feed.
@@ -182,6 +206,7 @@ class ReportTest : public ::testing::Test {
 };
 
 TEST_F(ReportTest, PdfHasHeaderFooterAndEveryRowOnItsPages) {
+  SKIP_WITHOUT_POPPLER();
   AddRow(table, KeyedRowText("MGNABC", "No realizó compilación: TList<Integer> a < b && c"));
   AddRow(table, "No se encontraron proyectos válidos para compilar");
   for (int i = 1; i <= 120; ++i) AddRow(table, KeyedRowText("CGN" + std::to_string(i), Numbered(i)));
@@ -237,6 +262,7 @@ TEST_F(ReportTest, PdfHasHeaderFooterAndEveryRowOnItsPages) {
 }
 
 TEST_F(ReportTest, BandsSitWhereTheLayoutPutsThemAndRowsAreJustified) {
+  SKIP_WITHOUT_POPPLER();
   std::string words;
   for (int i = 1; i <= 60; ++i) words += "palabra" + std::to_string(i) + " ";
   AddRow(table, KeyedRowText("LARGO", words));
@@ -288,6 +314,7 @@ TEST_F(ReportTest, BandsSitWhereTheLayoutPutsThemAndRowsAreJustified) {
 }
 
 TEST_F(ReportTest, RowCutByThePageEndContinuesAtTheTopOfTheNext) {
+  SKIP_WITHOUT_POPPLER();
   for (int i = 1; i <= 45; ++i) AddRow(table, Numbered(i));
   std::string words;
   for (int i = 1; i <= 300; ++i) words += "w" + std::to_string(1000 + i) + " ";
@@ -348,6 +375,7 @@ TEST_F(ReportTest, ExportsShowThePreparedRowsAndFailuresThrow) {
 }
 
 TEST_F(ReportTest, PrinterPageRangeIsHonoured) {
+  SKIP_WITHOUT_POPPLER();
   for (int i = 1; i <= 120; ++i) AddRow(table, Numbered(i));
   ErrorReportView view(table, kTitle);
   const std::string pdf = dir.Path("pagina2.pdf");
@@ -381,6 +409,7 @@ struct PreviewSeen {
   int width = 0;          // the dialog's, at its opening
   int room = 0;           // the screen's
   int toolbar_wants = 0;  // the dialog's own toolbar, whole
+  int page_height = 0;    // of the area that shows the pages
 };
 
 // Answers the next preview: notes what it shows, runs both exports through
@@ -402,6 +431,7 @@ void AnswerPreview(ErrorReportView& view, PreviewSeen& seen, const testsupport::
           seen.zoom_mode = preview->zoomMode();
           seen.zoom = preview->zoomFactor();
           seen.pages = preview->pageCount();
+          seen.page_height = preview->height();
         }
         seen.pages_expected = view.PageCount(dialog->printer());
         std::map<QString, QAction*> actions;
@@ -454,11 +484,12 @@ TEST_F(ReportTest, PreviewIsModalCaptionedAndPreparedAfreshEachTime) {
   EXPECT_TRUE(first.visible.contains("Exportar a PDF…")) << first.visible.join("|").toStdString();
   EXPECT_TRUE(first.visible.contains("Exportar a texto…")) << first.visible.join("|").toStdString();
   EXPECT_GE(first.width, std::min(first.toolbar_wants, first.room));
+  EXPECT_GT(first.page_height, 300);  // the pages have room to be read
   EXPECT_EQ(testsupport::ReadAll(dir.Path("preview.txt")), "MGNABC  primera fila\n");
   ASSERT_EQ(errors.size(), 1u);  // the missing folder; the cancelled export does nothing
   EXPECT_EQ(errors[0].first.toStdString(), kTitle);
-  EXPECT_THAT(errors[0].second.toStdString(), HasSubstr("falta/preview.txt"));
-  EXPECT_THAT(Poppler("pdfinfo", {dir.Path("preview.pdf")}), HasSubstr("Pages:           1\n"));
+  EXPECT_THAT(errors[0].second.toStdString(), HasSubstr(platform::NativePath("falta/preview.txt")));
+  EXPECT_EQ(PdfPages(dir.Path("preview.pdf")), 1);
 
   for (int i = 1; i <= 120; ++i) AddRow(table, Numbered(i));
   PreviewSeen second;
@@ -468,8 +499,7 @@ TEST_F(ReportTest, PreviewIsModalCaptionedAndPreparedAfreshEachTime) {
   EXPECT_GE(second.pages, 3);
   EXPECT_EQ(second.pages, second.pages_expected);
   EXPECT_THAT(testsupport::ReadAll(dir.Path("preview.txt")), HasSubstr("MGNABC  primera fila\nFila 001\n"));
-  EXPECT_THAT(Poppler("pdfinfo", {dir.Path("preview.pdf")}),
-              HasSubstr("Pages:           " + std::to_string(second.pages) + "\n"));
+  EXPECT_EQ(PdfPages(dir.Path("preview.pdf")), second.pages);
 }
 
 TEST_F(ReportTest, ExportsOfferTheReportsNameInTheLastFolderAndAddTheExtension) {
@@ -497,8 +527,8 @@ TEST_F(ReportTest, ExportsOfferTheReportsNameInTheLastFolderAndAddTheExtension) 
   view.ShowPreview(nullptr);
   ASSERT_EQ(offered.size(), 2u);
   EXPECT_TRUE(offered[0].ends_with("/Reporte de Errores.pdf")) << offered[0];
-  EXPECT_EQ(offered[1], dir.Path("informes/Reporte de Errores.txt"));
-  EXPECT_THAT(Poppler("pdfinfo", {dir.Path("informes/errores.pdf")}), HasSubstr("Pages:"));
+  EXPECT_EQ(platform::NativePath(offered[1]), dir.Path("informes/Reporte de Errores.txt"));
+  EXPECT_EQ(PdfPages(dir.Path("informes/errores.pdf")), 1);
   EXPECT_EQ(testsupport::ReadAll(dir.Path("informes/Reporte de Errores.txt")), "MGNABC  una fila\n");
 }
 

@@ -1,9 +1,8 @@
 // Drives the real main window offscreen, with the dialogs answered by the
-// test and shell scripts standing in for the build script.
+// test and stand-ins for the build script.
 #include "tornel/window/frm_gn_confc.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -70,10 +69,8 @@ class WindowTest : public ::testing::Test {
   }
   // A build script that takes a while, so that a test can act during a run.
   void SlowBuilds() {
-    std::string script = root_.Write("bin/rsvars.bat",
-                                     "#!/bin/sh\necho \"$(pwd)|$1|$2\" >> \"$(dirname \"$0\")/builds.log\"\n"
-                                     "echo compilando $2\nsleep 0.4\n");
-    ::chmod(script.c_str(), 0755);
+    testsupport::WriteSlowBuildScript(bin_);
+    root_.Write("bin/demora.txt", "400");
   }
 
   TempDir root_;
@@ -283,7 +280,7 @@ TEST_F(WindowTest, DuringARunTheWindowIsLiveAndRefusesASecondRunAndCancelStopsIt
   // that could start or disturb a run are off, Cancel is on; then cancel.
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (checked || !Find<QPlainTextEdit>(w.get(), "MmoLogComp")->toPlainText().startsWith("compilando"))
+    if (checked || !Find<QPlainTextEdit>(w.get(), "MmoLogComp")->toPlainText().startsWith("Compilando"))
       return;
     checked = true;
     EXPECT_FALSE(Find<QPushButton>(w.get(), "BitBtnAceptar")->isEnabled());
@@ -362,13 +359,10 @@ TEST_F(WindowTest, CancelAndTheStopButtonStartNoFurtherBuild) {
 
 // The progress window of the builds shows a failed build as it is judged.
 TEST_F(WindowTest, TheProgressWindowCountsAndShowsTheErrors) {
-  const std::string script = root_.Write("bin/rsvars.bat",
-                                         "#!/bin/sh\n"
-                                         "if [ \"$2\" = CGNAAA.dproj ]; then echo 'U.pas(3): error E2029: falta'; fi\n"
-                                         "echo compilando $2\nsleep 0.3\n");
-  ::chmod(script.c_str(), 0755);
+  SlowBuilds();
   WritePair("GNAAA");
   WritePair("GNBBB");
+  root_.Write("src/GN/CGNAAA/CGNAAA.dproj.salida", "U.pas(3): error E2029: falta\n");
   auto w = Open();
   Find<QLineEdit>(w.get(), "EdtRutFuen")->setText(QString::fromStdString(root_.Path("src")));
   QString count, last;
@@ -410,7 +404,7 @@ TEST_F(WindowTest, SimultaneousBuildsRunBesideALiveWindow) {
   EXPECT_GT(ticks, 5);  // the window kept handling its events while builds ran
   EXPECT_TRUE(locked);
   EXPECT_TRUE(simultaneous->isEnabled());
-  EXPECT_TRUE(Find<QPlainTextEdit>(w.get(), "MmoLogComp")->toPlainText().startsWith("compilando M"));
+  EXPECT_TRUE(Find<QPlainTextEdit>(w.get(), "MmoLogComp")->toPlainText().startsWith("Compilando M"));
 }
 
 TEST_F(WindowTest, RunChecksShowTheirBoxesAndFocusTheFolder) {

@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "tornel/window/arial.h"
+
 namespace tornel {
 namespace {
 
@@ -16,7 +18,7 @@ const QColor kAqua(0xA8, 0xEC, 0xE4);
 // Text as outlines scaled to a cap height: glyph metrics differ between the
 // fonts that may stand in for the family, outlines fit the box regardless.
 QPainterPath Letters(const QString& text, double letter_spacing) {
-  QFont font("Arial");
+  QFont font = ArialFont();
   font.setPixelSize(100);
   font.setBold(true);
   font.setLetterSpacing(QFont::PercentageSpacing, 100 + letter_spacing);
