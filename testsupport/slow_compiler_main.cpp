@@ -21,6 +21,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #endif
 
 #include "platform/files.h"
@@ -44,6 +45,25 @@ std::string ReadOr(const std::string& path, const std::string& fallback) {
   }
 }
 
+// One write per build, at the file's end as the system places it, so that
+// the lines of builds at the same time stay whole and none is lost. The C
+// runtime's append mode on Windows seeks to the end and then writes: two
+// builds starting together would write over each other.
+void AppendLine(const std::string& path, const std::string& line) {
+#ifdef _WIN32
+  const std::wstring wide = std::filesystem::path(std::u8string(path.begin(), path.end())).wstring();
+  HANDLE file = CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  CloseHandle(file);
+#else
+  std::ofstream log(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::app | std::ios::binary);
+  log.write(line.data(), static_cast<std::streamsize>(line.size()));
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,13 +78,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) args += (i > 1 ? "|" : "") + std::string(argv[i]);
   const std::string project = argc > 2 ? argv[2] : "";
   const std::string own_dir = platform::ExecutableDir();
-  {
-    // One write per build, so that lines of builds at the same time stay whole.
-    const std::string path = platform::JoinPath(own_dir, "builds.log");
-    std::ofstream log(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::app | std::ios::binary);
-    const std::string line = platform::CurrentDirectory() + "|" + args + "\n";
-    log.write(line.data(), static_cast<std::streamsize>(line.size()));
-  }
+  AppendLine(platform::JoinPath(own_dir, "builds.log"), platform::CurrentDirectory() + "|" + args + "\n");
   const int delay_ms =
       std::atoi(ReadOr(project + ".demora", ReadOr(platform::JoinPath(own_dir, "demora.txt"), "0")).c_str());
   std::istringstream output(ReadOr(project + ".salida", "Compilando " + project + "\n"));

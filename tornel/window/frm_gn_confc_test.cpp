@@ -307,6 +307,9 @@ TEST_F(WindowTest, DuringARunTheWindowIsLiveAndRefusesASecondRunAndCancelStopsIt
 // and the pairs they belong to are recorded as not built.
 TEST_F(WindowTest, CancelAndTheStopButtonStartNoFurtherBuild) {
   SlowBuilds();
+  // Long enough that the builds meant to run together have all started
+  // before the first ends, even where starting a process is slow (Wine).
+  root_.Write("bin/demora.txt", "1500");
   // Each project compiles its units into a folder of its own, so that two
   // clients build at once.
   for (const char* code : {"GNAAA", "GNBBB", "GNCCC"}) WritePair(code, "19.0.1.1", ".\\$(Platform)\\$(Config)");
