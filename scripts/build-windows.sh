@@ -18,16 +18,7 @@ PACKAGES=(cmake ninja-build pkg-config g++-mingw-w64-x86-64-posix gcc-mingw-w64-
           binutils-mingw-w64-x86-64 libz-mingw-w64-dev libgtest-dev wine64 dpkg-dev make xz-utils
           qt6-base-dev qt6-base-dev-tools qt6-translations-l10n fonts-wine fonts-liberation2
           fonts-dejavu-core)
-missing=()
-for pkg in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  "${SUDO[@]}" apt-get update -qq
-  "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$ROOT/scripts/apt-install.sh" "${PACKAGES[@]}"
 
 # --- The three libraries, from Debian's sources, once -----------------------
 fetch_sources() {  # package [folder] -> the upstream tarball's path in folder ($DEPS/src)

@@ -2,27 +2,20 @@
 # Both windows of the Windows build as users meet them: the folder users
 # unzip (made by scripts/package-windows.sh) run by Wine with its Windows
 # platform plugin, on a virtual display with a window manager, driven by
-# keyboard and mouse. Tornel: its window, a run over the sample tree from
-# "&Aceptar", the progress window, the summary box, the error report's
-# preview and both its exports, read back from outside. Paquel: its window,
-# one program packaged, its box. A screenshot of each step goes to the
-# folder given (screenshots/windows by default); a step that does not come
-# fails the script.
+# keyboard and mouse. Tornel: its window, Windows' folder picker, a run over
+# the sample tree from "&Aceptar", the progress window, the summary box, the
+# error report's preview and both its exports, read back from outside.
+# Paquel: its window, one program packaged, its box; then the whole tree,
+# its report opened by the program Windows opens text files with. A
+# screenshot of each step goes to the folder given (screenshots/windows by
+# default); a step that does not come fails the script.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${BUILD_DIR:-$ROOT/build/windows}"
 OUT="${1:-$ROOT/screenshots/windows}"
 SUDO=(); [[ $(id -u) -ne 0 ]] && SUDO=(sudo)
 
-missing=()
-for pkg in xvfb xauth openbox xdotool imagemagick poppler-utils unzip locales; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-done
-if ((${#missing[@]})); then
-  export DEBIAN_FRONTEND=noninteractive
-  "${SUDO[@]}" apt-get update -qq
-  "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$ROOT/scripts/apt-install.sh" xvfb xauth openbox xdotool imagemagick poppler-utils unzip locales
 # Wine speaks the language of the locale: Windows' own dialogs (the save
 # dialog of the exports) in Spanish, as on the users' machines.
 LOCALE="${WINDOWS_LOCALE:-es_ES.UTF-8}"
@@ -120,8 +113,29 @@ if [[ "${1:-}" == --inside ]]; then
   main="$(window "MORVEL HCM - Generales - $TITLE" 60)" || { check 0 "Tornel's window opened"; exit 1; }
   check 1 "Tornel's window opened with its caption"
   shot tornel_ventana
+  # The folder button follows the folder field, which has the focus.
+  keys "$main" Tab space
+  if picker="$(window "Seleccionar la carpeta" 20)"; then
+    check 1 "the folder button opens Windows' folder picker"
+    shot tornel_carpeta
+    keys "$picker" Escape
+    sleep 1
+  else
+    check 0 "the folder button opens Windows' folder picker"
+    shot tornel_sin_carpeta
+  fi
   keys "$main" alt+a
-  if progress="$(window "Información del Proceso" 30)"; then
+  # The progress window of each stage lives only as long as the stage: it
+  # is taken at first sight.
+  seen=0
+  for _ in $(seq 1 300); do
+    for w in $(xdotool search --onlyvisible --name 'Información del Proceso' 2>/dev/null); do
+      [[ "$(xdotool getwindowname "$w" 2>/dev/null)" == "Información del Proceso" ]] && seen=1
+    done
+    ((seen)) && break
+    sleep 0.1
+  done
+  if ((seen)); then
     check 1 "the progress window shows during the run"
     shot tornel_progreso
   else
@@ -163,32 +177,59 @@ if [[ "${1:-}" == --inside ]]; then
   for _ in $(seq 1 240); do [[ -f "$TOOLS/Paquel.junit.xml" ]] && break; sleep 0.25; done
 
   echo "Paquel"
-  printf '[CONFIG]\r\nRUTAPROG=%s\r\nRUTADEST=%s\r\nEMPMASIVO=0\r\nVERFCONN=1\r\nINCLUWCF=1\r\nDELDCOMP=0\r\n' \
-    "$(windows_path "$TREE/RHASIST")" "$(windows_path "$WORK/entrega")" > "$TOOLS/Paquel.ini"
-  "$ROOT/scripts/wine-run.sh" "$TOOLS/Paquel.exe" >"$OUT/paquel.out" 2>&1 &
-  paquel_pid=$!
   version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$BUILD/CMakeCache.txt")"
-  paquel="$(window "Empaquetar Proyecto Selvane ($version)" 60)" ||
-    { check 0 "Paquel's window opened"; shot paquel_sin_ventana; exit 1; }
-  check 1 "Paquel's window opened with its caption"
-  shot paquel_ventana
-  # "Empaquetar", at the window's foot.
-  geometry="$(xdotool getwindowgeometry --shell "$paquel")"
-  width="$(sed -n 's/^WIDTH=//p' <<<"$geometry")"
-  height="$(sed -n 's/^HEIGHT=//p' <<<"$geometry")"
-  click "$paquel" $((${width:-376} / 2)) $((${height:-290} - 22))
-  if box="$(window "Empaquetador Proyectos" 60)"; then
-    check 1 "packaging one program ends with its box"
-    shot paquel_resultado
-    keys "$box" Return
-  else
-    check 0 "packaging one program ends with its box"
-    shot paquel_sin_caja
-  fi
+  # Paquel's window over folder (mass: 1 for every program below it):
+  # "Empaquetar" pressed, its box shown and answered.
+  package() {  # folder mass what screenshots
+    local paquel geometry width height box
+    printf '[CONFIG]\r\nRUTAPROG=%s\r\nRUTADEST=%s\r\nEMPMASIVO=%s\r\nVERFCONN=1\r\nINCLUWCF=1\r\nDELDCOMP=0\r\n' \
+      "$(windows_path "$1")" "$(windows_path "$WORK/entrega")" "$2" > "$TOOLS/Paquel.ini"
+    "$ROOT/scripts/wine-run.sh" "$TOOLS/Paquel.exe" >>"$OUT/paquel.out" 2>&1 &
+    paquel_pid=$!
+    paquel="$(window "Empaquetar Proyecto Selvane ($version)" 60)" ||
+      { check 0 "Paquel's window opened"; shot paquel_sin_ventana; return 1; }
+    check 1 "Paquel's window opened with its caption"
+    shot "$4_ventana"
+    # "Empaquetar", at the window's foot.
+    geometry="$(xdotool getwindowgeometry --shell "$paquel")"
+    width="$(sed -n 's/^WIDTH=//p' <<<"$geometry")"
+    height="$(sed -n 's/^HEIGHT=//p' <<<"$geometry")"
+    click "$paquel" $((${width:-376} / 2)) $((${height:-290} - 22))
+    if box="$(window "Empaquetador Proyectos" 120)"; then
+      check 1 "$3 ends with its box"
+      shot "$4_caja"
+      keys "$box" Return
+    else
+      check 0 "$3 ends with its box"
+      shot "$4_sin_caja"
+    fi
+    PAQUEL_WINDOW="$paquel"
+  }
+  package "$TREE/RHASIST" 0 "packaging one program" paquel_uno
   check "$(ls "$WORK"/entrega/*.zip >/dev/null 2>&1 && echo 1)" "the release archive was written"
-  keys "$paquel" alt+F4
+  keys "$PAQUEL_WINDOW" alt+F4
   ended "$paquel_pid" 30
   check "$([[ $? == 0 ]] && echo 1)" "Paquel ends when its window is closed"
+
+  # The whole tree: the report is written and opened for reading.
+  package "$TREE" 1 "packaging the whole tree" paquel_masivo
+  report=""
+  for _ in $(seq 1 80); do
+    for w in $(xdotool search --onlyvisible --name 'Paquel\.txt' 2>/dev/null); do report="$w"; done
+    [[ -n "$report" ]] && break
+    sleep 0.25
+  done
+  if [[ -n "$report" ]]; then
+    check 1 "the report opens in the program for text files ($(xdotool getwindowname "$report"))"
+    sleep 1
+    shot paquel_reporte
+    keys "$report" alt+F4
+  else
+    check 0 "the report opens in the program for text files"
+    shot paquel_sin_reporte
+  fi
+  keys "$PAQUEL_WINDOW" alt+F4
+  ended "$paquel_pid" 30
   exit $((failures > 0))
 fi
 
@@ -196,6 +237,9 @@ export LC_ALL="$LOCALE"
 export WINEPREFIX="${WINEPREFIX:-${TMPDIR:-/tmp}/tornel-wine}"
 rm -rf "$OUT"
 mkdir -p "$OUT"
+# Windows opens a text file with Notepad; Wine's prefix has Notepad and the
+# "txtfile" class but does not tie ".txt" to it.
+"$ROOT/scripts/wine-run.sh" reg add 'HKCR\.txt' /ve /d txtfile /f >/dev/null
 status=0
 BUILD_DIR="$BUILD" xvfb-run -a -s "-screen 0 1280x900x24" "$0" --inside "$OUT" || status=$?
 echo "Screenshots in $OUT"

@@ -8,14 +8,7 @@ BUILD="${BUILD_DIR:-$ROOT/build/debug-asan}"
 OUT="${1:-$ROOT/screenshots}"
 
 "$ROOT/scripts/setup.sh"
-missing=()
-for pkg in xvfb xauth openbox; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-done
-if ((${#missing[@]})); then
-  SUDO=(); [[ $(id -u) -ne 0 ]] && SUDO=(sudo)
-  "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$ROOT/scripts/apt-install.sh" xvfb xauth openbox
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DENABLE_SANITIZERS=ON >/dev/null
 cmake --build "$BUILD" --target tornel_screenshots paquel_screenshots

@@ -13,17 +13,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${BUILD_DIR:-$ROOT/build/windows}"
 RUN="${RUN_DIR:-$ROOT/build/windows-e2e}"
-SUDO=(); [[ $(id -u) -ne 0 ]] && SUDO=(sudo)
 
-missing=()
-for pkg in python3 unzip zip; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-done
-if ((${#missing[@]})); then
-  export DEBIAN_FRONTEND=noninteractive
-  "${SUDO[@]}" apt-get update -qq
-  "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$ROOT/scripts/apt-install.sh" python3 unzip zip
 
 BUILD_DIR="$BUILD" "$ROOT/scripts/build-windows.sh"
 WITH_WINDOWS=0
