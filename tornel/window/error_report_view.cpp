@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "app/qt_boxes.h"
-#include "tornel/window/arial.h"
+#include "tornel/window/fonts.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "tornel/compile/error_report.h"

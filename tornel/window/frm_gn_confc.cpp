@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/strings.h"
 #include "tornel/window/error_report_view.h"
+#include "tornel/window/fonts.h"
 #include "tornel/window/product_logo.h"
 #include "tornel/window/input_memo.h"
 #include "tornel/window/mem_table_model.h"
@@ -231,7 +232,7 @@ QWidget* TFrmGnConfc::BuildParamsPage() {
   MmoLogComp->setObjectName("MmoLogComp");
   MmoLogComp->setReadOnly(true);
   MmoLogComp->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  MmoLogComp->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  MmoLogComp->setFont(LogFont());
   auto* log = new QVBoxLayout(gbxLog);
   log->addWidget(MmoLogComp);
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +106,9 @@ TEST_F(WindowTest, FirstStartShowsDefaultsAndCloseKeepsTheParameters) {
     simultaneous->setValue(4);
     EXPECT_FALSE(Find<QPushButton>(w.get(), "BitBtnCancelar")->isEnabled());
     EXPECT_FALSE(Find<QPushButton>(w.get(), "BitBtnErrores")->isEnabled());
+    // The compiler's columns line up in the log, on every system.
+    EXPECT_TRUE(QFontInfo(Find<QPlainTextEdit>(w.get(), "MmoLogComp")->font()).fixedPitch())
+        << QFontInfo(Find<QPlainTextEdit>(w.get(), "MmoLogComp")->font()).family().toStdString();
     auto* grid = Find<QTableView>(w.get(), "DBGrdGnConfc");
     QStringList titles;
     for (int c = 0; c < grid->model()->columnCount(); ++c)

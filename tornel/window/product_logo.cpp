@@ -6,7 +6,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
-#include "tornel/window/arial.h"
+#include "tornel/window/fonts.h"
 
 namespace tornel {
 namespace {
