@@ -65,13 +65,12 @@ std::string CopyChars(std::string_view text, long index, long count) {
 }  // namespace
 
 std::vector<std::string> SplitKeyList(std::string_view text, KeyListSplit mode) {
-  return platform::SplitDelimited(text, ';',
-                                  mode == KeyListSplit::kAtSemicolons ? platform::Delimiting::kStrict
-                                                                      : platform::Delimiting::kLoose);
+  return platform::SplitDelimited(text, kDelimiter,
+                                  mode == KeyListSplit::kAtSemicolons ? kWriting : platform::Delimiting::kLoose);
 }
 
 std::string JoinKeyList(const std::vector<std::string>& items) {
-  return platform::JoinDelimited(items, ';', platform::Delimiting::kStrict);
+  return platform::JoinDelimited(items, kDelimiter, kWriting);
 }
 
 std::string SetEscapedKeyListValues(std::string_view escaped,

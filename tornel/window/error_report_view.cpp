@@ -29,10 +29,10 @@
 #include <vector>
 
 #include "app/qt_boxes.h"
-#include "tornel/window/fonts.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "tornel/compile/error_report.h"
+#include "tornel/window/fonts.h"
 #include "tornel/window/pdf_info.h"
 #include "tornel/window/product_logo.h"
 
