@@ -39,7 +39,6 @@ PLATFORM_DECLARE_ERROR(EXMLDocError);
 // A value could not be converted to the type asked for.
 PLATFORM_DECLARE_ERROR(EConvertError);
 // A value that is absent (null) was read as text.
-PLATFORM_DECLARE_ERROR(EVariantTypeCastError);
 
 // The class name of any exception: ours, or a generic one for the rest.
 inline const char* ClassNameOf(const std::exception& e) {

@@ -124,8 +124,6 @@ const std::string& LinkResolver::ResolveFull(const std::string& full) {
   return seen_[full] = std::move(real);
 }
 
-bool IsSymbolicLink(const std::string& path) { return fs::IsSymbolicLink(path); }
-
 std::string ReadFileBytes(const std::string& path) {
   std::string data;
   ReadFileBytes(path, data);

@@ -107,9 +107,6 @@ class LinkResolver {
   static constexpr int kMaxHops = 40;
   int hops_ = 0;
 };
-// Whether path itself is a symbolic link (on Windows, a reparse point).
-bool IsSymbolicLink(const std::string& path);
-
 Status DeleteFile(const std::string& path);
 Status RenameFile(const std::string& from, const std::string& to);
 // Copies bytes and permissions, replacing the target as WriteFileAtomic

@@ -155,9 +155,7 @@ std::vector<Regex::Match> Regex::FindAll(std::string_view input) const {
     if (m->end == m->start) {
       // An empty match: step one whole character to stay on UTF-8 bounds.
       next = m->end + 1;
-      while (!bytes_ && next < subject.size() &&
-             (static_cast<unsigned char>(subject[next]) & 0xC0) == 0x80)
-        ++next;
+      if (!bytes_) next = Utf8CharStart(subject, next);
     }
     out.push_back(std::move(*m));
     pos = next;

@@ -1,5 +1,6 @@
 #include "platform/strings.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -70,18 +71,6 @@ ParsedInt ParseInt(std::string_view s, size_t pos) {
 
 }  // namespace
 
-std::string TrimLeft(std::string_view s) {
-  size_t b = 0;
-  while (b < s.size() && IsBlank(s[b])) ++b;
-  return std::string(s.substr(b));
-}
-
-std::string TrimRight(std::string_view s) {
-  size_t e = s.size();
-  while (e > 0 && IsBlank(s[e - 1])) --e;
-  return std::string(s.substr(0, e));
-}
-
 std::string Trim(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && IsBlank(s[b])) ++b;
@@ -127,6 +116,14 @@ __m128i SameChar(__m128i v, char c) {
 #endif
 
 }  // namespace
+
+bool ContainsText(const std::vector<std::string>& list, std::string_view item) {
+  return std::any_of(list.begin(), list.end(), [&](const std::string& s) { return SameText(s, item); });
+}
+
+std::vector<std::string>::iterator FindSameText(std::vector<std::string>& list, std::string_view item) {
+  return std::find_if(list.begin(), list.end(), [&](const std::string& s) { return SameText(s, item); });
+}
 
 size_t FindText(std::string_view haystack, std::string_view needle, size_t from) {
   if (needle.size() > haystack.size()) return std::string_view::npos;
@@ -233,17 +230,22 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
+size_t Utf8CharStart(std::string_view s, size_t at) {
+  while (at < s.size() && IsUtf8Continuation(s[at])) ++at;
+  return at;
+}
+
 size_t Utf8Length(std::string_view s) {
   size_t n = 0;
   for (char c : s)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    if (!IsUtf8Continuation(c)) ++n;
   return n;
 }
 
 std::string Utf8Left(std::string_view s, size_t max_chars) {
   size_t chars = 0;
   for (size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+    if (!IsUtf8Continuation(s[i])) {
       if (chars == max_chars) return std::string(s.substr(0, i));
       ++chars;
     }

@@ -13,12 +13,15 @@ namespace platform {
 
 // Removes leading and trailing characters whose code is at most 32.
 std::string Trim(std::string_view s);
-std::string TrimLeft(std::string_view s);
-std::string TrimRight(std::string_view s);
 
 std::string UpperCase(std::string_view s);
 std::string LowerCase(std::string_view s);
 bool SameText(std::string_view a, std::string_view b);
+// Whether list holds item, without regard to case.
+bool ContainsText(const std::vector<std::string>& list, std::string_view item);
+// The first entry of list equal to item without regard to case; list.end()
+// when there is none.
+std::vector<std::string>::iterator FindSameText(std::vector<std::string>& list, std::string_view item);
 
 // Position (0-based) of the first occurrence of needle, without regard to
 // case; npos when absent.
@@ -40,6 +43,11 @@ std::optional<int32_t> StrToIntStrict(std::string_view s);
 // UTF-8 helpers. Text inside the programs is UTF-8; lengths of fixed-size
 // fields are counted in characters.
 bool IsValidUtf8(std::string_view s);
+// Whether the byte c continues a character (10xxxxxx) instead of starting one.
+inline bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+// The first character start at or after at; at itself when it lies at or
+// past the end.
+size_t Utf8CharStart(std::string_view s, size_t at);
 size_t Utf8Length(std::string_view s);
 std::string Utf8Left(std::string_view s, size_t max_chars);
 

@@ -22,8 +22,7 @@ std::string LastChars(const std::string& s, size_t n) {
   if (chars <= n) return s;
   size_t skip = chars - n, i = 0;
   while (skip > 0) {
-    ++i;
-    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    i = platform::Utf8CharStart(s, i + 1);
     --skip;
   }
   return s.substr(i);

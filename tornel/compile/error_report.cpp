@@ -19,12 +19,15 @@ std::string WithoutMarkup(std::string_view row) {
   return std::string(row.substr(3, close - 3)) + std::string(row.substr(close + 4));
 }
 
+std::string ErrorRowText(const MemTable& CdsErrores, int row) {
+  const auto* text = std::get_if<std::string>(&CdsErrores.Value(row, CdsErrores.FieldIndex("TXT_ERRO")));
+  return text ? *text : std::string();
+}
+
 void WriteTextReport(const MemTable& CdsErrores, const std::string& path) {
-  const size_t field = CdsErrores.FieldIndex("TXT_ERRO");
   std::string text;
   for (int row = 0; row < CdsErrores.RecordCount(); ++row) {
-    const auto* value = std::get_if<std::string>(&CdsErrores.Value(row, field));
-    text += WithoutMarkup(value ? *value : std::string());
+    text += WithoutMarkup(ErrorRowText(CdsErrores, row));
     text += '\n';
   }
   platform::WriteFileAtomic(path, text);
@@ -41,22 +44,17 @@ void ErrorTable::AppendRow(std::string_view row) {
     divert->emplace_back(row);
     return;
   }
-  gBoErrores = true;
   CdsErrores.Append();
   CdsErrores.SetText("TXT_ERRO", row);
   CdsErrores.Post();
 }
 
-void ErrorTable::Clear() {
-  CdsErrores.EmptyTable();
-  gBoErrores = false;
-}
+void ErrorTable::Clear() { CdsErrores.EmptyTable(); }
 
-std::string ErrorTable::LastRow() const {
-  if (Count() == 0) return {};
-  const auto* text =
-      std::get_if<std::string>(&CdsErrores.Value(Count() - 1, CdsErrores.FieldIndex("TXT_ERRO")));
-  return text ? WithoutMarkup(*text) : std::string();
+std::vector<std::string> ErrorTable::Rows() const {
+  std::vector<std::string> rows;
+  for (int row = 0; row < Count(); ++row) rows.push_back(WithoutMarkup(ErrorRowText(CdsErrores, row)));
+  return rows;
 }
 
 }  // namespace tornel

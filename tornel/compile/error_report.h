@@ -18,14 +18,16 @@ std::string KeyedRowText(std::string_view key, std::string_view message);
 // A row's text without the bold markup around its key.
 std::string WithoutMarkup(std::string_view row);
 
+// The text of a row of CdsErrores, with its markup.
+std::string ErrorRowText(const MemTable& CdsErrores, int row);
+
 // Writes every row of CdsErrores, in order, one per line, without markup;
 // the file is replaced whole or not at all. Throws EFCreateError.
 void WriteTextReport(const MemTable& CdsErrores, const std::string& path);
 
-// The error rows of a run and the flag that rows were added.
+// The error rows of a run.
 struct ErrorTable {
   MemTable CdsErrores = MakeCdsErrores();
-  bool gBoErrores = false;  // set by both add operations, cleared by Clear
 
   // A keyed row: the key in bold, two blanks, the message.
   void AgregarError(std::string_view key, std::string_view message);
@@ -33,8 +35,10 @@ struct ErrorTable {
   void AgregarMensajeError(std::string_view message);
   void Clear();
   int Count() const { return CdsErrores.RecordCount(); }
-  // The last row without markup; empty when there is none.
-  std::string LastRow() const;
+  // Rows were added since the last Clear.
+  bool gBoErrores() const { return Count() > 0; }
+  // Every row without markup, in order.
+  std::vector<std::string> Rows() const;
 
   // While set, new rows go to this list instead of the table: a project
   // keeps its rows until the projects before it are done, so the table

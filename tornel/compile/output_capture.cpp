@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/strings.h"
+
 namespace tornel {
 
 CompileLog::CompileLog() = default;
@@ -27,7 +29,7 @@ void CompileLog::Append(std::string_view text) {
   if (line != std::string::npos && line - from < 4096) {
     from = line + 1;
   } else {
-    while (from < text_.size() && (static_cast<unsigned char>(text_[from]) & 0xC0) == 0x80) ++from;
+    from = platform::Utf8CharStart(text_, from);
   }
   text_.erase(0, from);
   if (on_change) {

@@ -8,9 +8,7 @@ namespace {
 
 // Bytes of the first (UTF-8) character of s.
 size_t FirstCharLength(std::string_view s) {
-  size_t n = s.empty() ? 0 : 1;
-  while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
-  return n;
+  return s.empty() ? 0 : platform::Utf8CharStart(s, 1);
 }
 
 }  // namespace

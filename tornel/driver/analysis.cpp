@@ -27,11 +27,6 @@ std::string ProjectName(const std::string& path) {
   return name;
 }
 
-bool ContainsText(const std::vector<std::string>& list, std::string_view item) {
-  return std::any_of(list.begin(), list.end(),
-                     [&](const std::string& s) { return platform::SameText(s, item); });
-}
-
 // Hands the computed versions to the parser, which writes them when the run
 // writes versions at all.
 void WriteVersions(TDprojParser& parser, const TInfProj& info, bool write) {
@@ -45,62 +40,50 @@ void MakeWritable(const std::string& path) {
     TDprojParser::SetReadOnly(platform::ExtractFilePath(path), false);
 }
 
-// Sets DCC_DcuOutput from the active property row code when it names an
-// existing folder that differs from the project's; answers what it wrote.
-std::string ApplyUnitFolder(const RunState& run, TDprojParser& parser, const TInfProj& info,
-                            std::string_view code) {
-  if (!run.cdsProjProp) return {};
-  const MemTable& props = *run.cdsProjProp;
-  auto text = [&](int row, const char* field) {
-    const auto* v = std::get_if<std::string>(&props.Value(row, props.FieldIndex(field)));
-    return v ? *v : std::string();
-  };
-  for (int row = 0; row < props.RecordCount(); ++row) {
-    if (text(row, "COD_PROP") != code) continue;
-    if (PrimeraLetraMayuscula(text(row, "ACT_PROP")) != 'S') return {};
-    const std::string value = text(row, "VAL_PROP");
-    if (platform::Trim(value).empty() || !platform::DirectoryExists(value)) return {};
-    if (platform::UpperCase(platform::Trim(info.DcuOutput)) == platform::UpperCase(platform::Trim(value)))
-      return {};
-    parser.SetXMLPropertyValue(kGruposBase, "DCC_DcuOutput", value);
-    return value;
-  }
-  return {};
+// Sets DCC_DcuOutput to folder (a project-properties value that applies)
+// when it names an existing folder that differs from the project's; answers
+// what it wrote.
+std::string ApplyUnitFolder(TDprojParser& parser, const TInfProj& info, const std::string& folder) {
+  if (platform::Trim(folder).empty() || !platform::DirectoryExists(folder)) return {};
+  if (platform::UpperCase(platform::Trim(info.DcuOutput)) == platform::UpperCase(platform::Trim(folder)))
+    return {};
+  parser.SetXMLPropertyValue(kGruposBase, "DCC_DcuOutput", folder);
+  return folder;
 }
 
 // Starts the record of a project the analysis takes up.
-ProjectResult& Record(RunState& run, const std::string& path, ProjectResult::Kind kind,
+ProjectResult& Record(const CompileRun& run, const std::string& path, ProjectResult::Kind kind,
                       const std::string& pair) {
-  ProjectResult& p = run.report.Project(path);
+  ProjectResult& p = run.state.report.Project(path);
   p.kind = kind;
   p.pair = pair;
   return p;
 }
 
 // Drops the row being filled and the parser still held after a failure.
-void Discard(RunState& run, std::unique_ptr<TDprojParser>& parser) {
-  if (run.CdsGrpFuente.GetState() != MemTable::State::kBrowse) run.CdsGrpFuente.Cancel();
+void Discard(const CompileRun& run, std::unique_ptr<TDprojParser>& parser) {
+  if (run.state.CdsGrpFuente.GetState() != MemTable::State::kBrowse) run.state.CdsGrpFuente.Cancel();
   parser.reset();
 }
 
 // One pair; answers its status text.
-ProjectWalk::Step AnalyzePair(RunState& run, ProjectWalk& walk, const std::string& client_path,
+ProjectWalk::Step AnalyzePair(const CompileRun& run, ProjectWalk& walk, const std::string& client_path,
                               const std::string& name, std::unique_ptr<TDprojParser>& parser) {
-  MemTable& rows = run.CdsGrpFuente;
+  MemTable& rows = run.state.CdsGrpFuente;
   const std::string tail = name.empty() ? std::string() : name.substr(1);
   const std::string code = "G" + tail;
   const std::string server_name = "M" + tail;
   rows.Append();
   rows.SetText("COD_GSRC", code);
   if (!platform::FileExists(client_path)) {
-    run.errores.AgregarError(code, "El proyecto Cliente no ha sido encontrado.");
+    run.state.errores.AgregarError(code, "El proyecto Cliente no ha sido encontrado.");
     rows.Cancel();
     return {true, "", {}};
   }
   ProjectResult& client_result = Record(run, client_path, ProjectResult::Kind::kClient, code);
   MakeWritable(client_path);
   parser = std::make_unique<TDprojParser>(client_path);
-  parser->ValidPackages = run.FValidPackages;
+  parser->ValidPackages = run.options.FValidPackages;
   TInfProj info = parser->GetInfo();
   if (walk.Progress()) walk.Progress()->NombreItemActual("Proyecto encontrado: " + info.Nombre);
   rows.SetText("NOM_FUEN", info.Nombre);
@@ -111,40 +94,39 @@ ProjectWalk::Step AnalyzePair(RunState& run, ProjectWalk& walk, const std::strin
   rows.SetText("RUT_CLIE", client_path);
   client_result.old_version = info.FileVersion.ToString();
   CalcularVersionPar(run, info);
-  WriteVersions(*parser, info, run.FModVersion);
+  WriteVersions(*parser, info, run.options.FModVersion);
   rows.SetText("NEW_VCLI", info.FileVersion.ToString());
   client_result.new_version = info.FileVersion.ToString();
-  client_result.unit_folder = ApplyUnitFolder(run, *parser, info, "DCU_OUTPUT_CLI");
+  client_result.unit_folder = ApplyUnitFolder(*parser, info, run.options.client_unit_folder);
   parser.reset();
   const std::string client_new = info.FileVersion.ToString();
 
   // The server project: the client's path with the client name replaced
   // everywhere. The entry of the search names it in its real letter case.
   std::string server_path = platform::ReplaceAll(client_path, name, server_name, true);
-  auto listed = std::find_if(run.gSlServProy.begin(), run.gSlServProy.end(),
-                             [&](const std::string& e) { return platform::SameText(e, server_path); });
-  if (listed != run.gSlServProy.end()) server_path = *listed;
+  auto listed = platform::FindSameText(run.state.gSlServProy, server_path);
+  if (listed != run.state.gSlServProy.end()) server_path = *listed;
   if (!platform::FileExists(server_path) || !RetirarProyectoServidor(run, server_path)) {
-    run.errores.AgregarError(code, "El proyecto Servidor no ha sido encontrado.");
+    run.state.errores.AgregarError(code, "El proyecto Servidor no ha sido encontrado.");
     rows.Cancel();
     return {true, "", {}};
   }
   ProjectResult& server_result = Record(run, server_path, ProjectResult::Kind::kServer, code);
   MakeWritable(server_path);
   parser = std::make_unique<TDprojParser>(server_path);
-  parser->ValidPackages = run.FValidPackages;
+  parser->ValidPackages = run.options.FValidPackages;
   info = parser->GetInfo();
   rows.SetText("NOM_PSRV", server_name);
   rows.SetText("VER_SERV", info.FileVersion.ToString());
   rows.SetText("RUT_SERV", server_path);
   server_result.old_version = info.FileVersion.ToString();
   CalcularVersionPar(run, info);
-  WriteVersions(*parser, info, run.FModVersion);
+  WriteVersions(*parser, info, run.options.FModVersion);
   if (platform::UpperCase(platform::Trim(info.MainIcon)) != platform::UpperCase(platform::Trim(kIcono))) {
     parser->SetXMLPropertyValue(kGruposBase, "Icon_MainIcon", kIcono);
     server_result.icon_written = true;
   }
-  server_result.unit_folder = ApplyUnitFolder(run, *parser, info, "DCU_OUTPUT_SRV");
+  server_result.unit_folder = ApplyUnitFolder(*parser, info, run.options.server_unit_folder);
   server_result.new_version = info.FileVersion.ToString();
   rows.SetText("NEW_VSER", info.FileVersion.ToString());
   parser.reset();
@@ -156,11 +138,11 @@ ProjectWalk::Step AnalyzePair(RunState& run, ProjectWalk& walk, const std::strin
 }
 
 // One project without a client: analysed, rewritten and built at once.
-ProjectWalk::Step AnalyzeIndividual(RunState& run, ProjectWalk& walk, const std::string& path,
+ProjectWalk::Step AnalyzeIndividual(const CompileRun& run, ProjectWalk& walk, const std::string& path,
                                     const std::string& name, std::unique_ptr<TDprojParser>& parser) {
-  MemTable& rows = run.CdsGrpFuente;
+  MemTable& rows = run.state.CdsGrpFuente;
   if (!platform::FileExists(path)) {
-    run.errores.AgregarError(name, "El proyecto no ha sido encontrado.");
+    run.state.errores.AgregarError(name, "El proyecto no ha sido encontrado.");
     return {true, "", {}};
   }
   ProjectResult& result = Record(run, path, ProjectResult::Kind::kIndividual, "");
@@ -175,7 +157,7 @@ ProjectWalk::Step AnalyzeIndividual(RunState& run, ProjectWalk& walk, const std:
   rows.SetText("VER_CLIE", info.FileVersion.ToString());
   rows.SetText("RUT_CLIE", path);
   CalcularVersionIndividual(run, info);
-  WriteVersions(*parser, info, run.FModVersion);
+  WriteVersions(*parser, info, run.options.FModVersion);
   rows.SetText("NEW_VCLI", info.FileVersion.ToString());
   result.new_version = info.FileVersion.ToString();
   parser.reset();
@@ -193,23 +175,22 @@ ProjectWalk::Step AnalyzeIndividual(RunState& run, ProjectWalk& walk, const std:
 
 }  // namespace
 
-bool RetirarProyectoServidor(RunState& run, const std::string& server_path) {
-  auto it = std::find_if(run.gSlServProy.begin(), run.gSlServProy.end(),
-                         [&](const std::string& entry) { return platform::SameText(entry, server_path); });
-  if (it == run.gSlServProy.end()) return false;
-  run.gSlServProy.erase(it);
+bool RetirarProyectoServidor(const CompileRun& run, const std::string& server_path) {
+  auto it = platform::FindSameText(run.state.gSlServProy, server_path);
+  if (it == run.state.gSlServProy.end()) return false;
+  run.state.gSlServProy.erase(it);
   return true;
 }
 
-void AnalizarProyectosCliente(RunState& run) {
-  if (run.FCancelProc) return;
-  ProjectWalk walk(run, {"análisis", static_cast<int>(run.gSlClieProy.size()),
+void AnalizarProyectosCliente(const CompileRun& run) {
+  if (run.state.FCancelProc) return;
+  ProjectWalk walk(run, {"análisis", static_cast<int>(run.state.gSlClieProy.size()),
                          "Analizando los Proyectos Cliente encontrados...", true, false});
-  const std::vector<std::string> clients = run.gSlClieProy;
+  const std::vector<std::string> clients = run.state.gSlClieProy;
   for (const std::string& client_path : clients) {
     const std::string name = ProjectName(client_path);
-    if (ContainsText(run.FIgnoreProjs, platform::UpperCase(platform::Trim(name))) ||
-        !run.ProyectoEnFiltro(name))
+    if (platform::ContainsText(run.options.FIgnoreProjs, platform::UpperCase(platform::Trim(name))) ||
+        !run.options.ProyectoEnFiltro(name))
       continue;
     std::unique_ptr<TDprojParser> parser;
     const std::string code = "G" + (name.empty() ? std::string() : name.substr(1));
@@ -219,14 +200,14 @@ void AnalizarProyectosCliente(RunState& run) {
   }
 }
 
-void AnalizarProyectosIndividuales(RunState& run) {
-  if (run.FCancelProc) return;
-  ProjectWalk walk(run, {"individual", static_cast<int>(run.gSlServProy.size()),
+void AnalizarProyectosIndividuales(const CompileRun& run) {
+  if (run.state.FCancelProc) return;
+  ProjectWalk walk(run, {"individual", static_cast<int>(run.state.gSlServProy.size()),
                          "Analizando los Proyectos Individuales encontrados...", true, false});
-  const std::vector<std::string> servers = run.gSlServProy;
+  const std::vector<std::string> servers = run.state.gSlServProy;
   for (const std::string& path : servers) {
     const std::string name = ProjectName(path);
-    if (!run.ProyectoEnFiltro(name)) continue;
+    if (!run.options.ProyectoEnFiltro(name)) continue;
     std::unique_ptr<TDprojParser> parser;
     if (!walk.Project(name, [&] { return AnalyzeIndividual(run, walk, path, name, parser); },
                       [&] { Discard(run, parser); }))

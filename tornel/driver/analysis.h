@@ -12,11 +12,11 @@ namespace tornel {
 
 // Pairs every client of gSlClieProy with its server, fills one row per
 // pair and rewrites both project files. Does nothing once cancelled.
-void AnalizarProyectosCliente(RunState& run);
+void AnalizarProyectosCliente(const CompileRun& run);
 // Analyses, rewrites and builds at once each server left in gSlServProy.
-void AnalizarProyectosIndividuales(RunState& run);
+void AnalizarProyectosIndividuales(const CompileRun& run);
 // Removes the entry of gSlServProy that names server_path (without regard
 // to case); false when there is none.
-bool RetirarProyectoServidor(RunState& run, const std::string& server_path);
+bool RetirarProyectoServidor(const CompileRun& run, const std::string& server_path);
 
 }  // namespace tornel

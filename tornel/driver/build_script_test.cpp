@@ -104,7 +104,7 @@ class BuildScriptTest : public ::testing::Test {
     app::RunHooks hooks;
     hooks.dialogs = &dialogs_;
     auto core = std::make_unique<TornelCore>(bin_ + "/Tornel", hooks);
-    core->SpnEdtCompSimul = simultaneous;
+    core->options.simultaneous_builds = simultaneous;
     core->CompilarParametros(root_.Path("src"), 19, "");
     return core;
   }

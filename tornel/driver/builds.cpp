@@ -24,8 +24,8 @@ std::vector<std::string> ListPieces(const std::string& list) {
 }
 
 // The checks of the current row and, when it passes them, its two builds.
-ProjectWalk::Step CheckAndBuildPair(RunState& run, ProjectWalk& walk) {
-  MemTable& rows = run.CdsGrpFuente;
+ProjectWalk::Step CheckAndBuildPair(const CompileRun& run, ProjectWalk& walk) {
+  MemTable& rows = run.state.CdsGrpFuente;
   const std::string code = rows.Text("COD_GSRC");
   if (walk.Progress()) walk.Progress()->NombreItemActual("Compilando Proyecto: " + code + " " + rows.Text("NOM_FUEN"));
   // Read before the builds: while they run, a window may move the cursor.
@@ -38,20 +38,18 @@ ProjectWalk::Step CheckAndBuildPair(RunState& run, ProjectWalk& walk) {
   const bool same_versions = rows.Text("NEW_VCLI") == rows.Text("NEW_VSER");
   bool valid = true;
   if (!uses_packages || platform::Trim(packages).empty()) {
-    run.errores.AgregarError(code, "El proyecto Cliente no usa paquetes.");
+    run.state.errores.AgregarError(code, "El proyecto Cliente no usa paquetes.");
     valid = false;
   }
   for (const std::string& piece : ListPieces(packages)) {
     const std::string name = platform::UpperCase(platform::Trim(piece));
-    const bool known = std::any_of(run.FValidPackages.begin(), run.FValidPackages.end(),
-                                   [&](const std::string& p) { return platform::SameText(p, name); });
-    if (!known) {
-      run.errores.AgregarError(client, "Paquete " + piece + " vinculado sin soporte en versión actual.");
+    if (!platform::ContainsText(run.options.FValidPackages, name)) {
+      run.state.errores.AgregarError(client, "Paquete " + piece + " vinculado sin soporte en versión actual.");
       valid = false;
     }
   }
   if (!same_versions) {
-    run.errores.AgregarError(code, "Las versiones de los proyectos Cliente y Servidor son diferentes.");
+    run.state.errores.AgregarError(code, "Las versiones de los proyectos Cliente y Servidor son diferentes.");
     valid = false;
   }
   if (valid) {
@@ -61,8 +59,8 @@ ProjectWalk::Step CheckAndBuildPair(RunState& run, ProjectWalk& walk) {
   } else {
     std::string why;
     for (const std::string& row : walk.Rows()) why += (why.empty() ? "" : " ") + WithoutMarkup(row);
-    run.report.Project(client_path).reason = why;
-    run.report.Project(server_path).reason = why;
+    run.state.report.Project(client_path).reason = why;
+    run.state.report.Project(server_path).reason = why;
   }
   ProjectWalk::Step step;
   step.outcome_after_builds = [valid](const ProjectRows& added) {
@@ -74,16 +72,16 @@ ProjectWalk::Step CheckAndBuildPair(RunState& run, ProjectWalk& walk) {
 
 }  // namespace
 
-void CompilarProyectos(RunState& run) {
-  if (run.FCancelProc) return;
-  ProjectWalk walk(run, {"compilación", run.CdsGrpFuente.RecordCount(),
+void CompilarProyectos(const CompileRun& run) {
+  if (run.state.FCancelProc) return;
+  ProjectWalk walk(run, {"compilación", run.state.CdsGrpFuente.RecordCount(),
                          "Realizando compilación de proyectos válidos...", false, true});
   // Whatever ends the walk, the builds under way end and are handed over
   // (the walk's end does that too, quietly, on a failure).
-  for (int row = 0; row < run.CdsGrpFuente.RecordCount(); ++row) {
-    run.CdsGrpFuente.MoveTo(row);
-    const std::string code = run.CdsGrpFuente.Text("COD_GSRC");
-    if (!run.ProyectoEnFiltro(code)) {
+  for (int row = 0; row < run.state.CdsGrpFuente.RecordCount(); ++row) {
+    run.state.CdsGrpFuente.MoveTo(row);
+    const std::string code = run.state.CdsGrpFuente.Text("COD_GSRC");
+    if (!run.options.ProyectoEnFiltro(code)) {
       walk.Skipped();
       continue;
     }

@@ -9,6 +9,6 @@ namespace tornel {
 
 // Walks CdsGrpFuente from its first row to its last. Does nothing once
 // cancelled; ends after the row in whose build the user cancelled.
-void CompilarProyectos(RunState& run);
+void CompilarProyectos(const CompileRun& run);
 
 }  // namespace tornel

@@ -9,23 +9,23 @@ namespace tornel {
 
 const char* const kSinProyectos = "No se encontraron proyectos válidos para compilar";
 
-void RunStages(RunState& run, const std::string& directory) {
-  run.gSlClieProy = TDprojParser::FileSearch(directory, "C**.dproj", true);
-  run.gSlServProy = TDprojParser::FileSearch(directory, "M**.dproj", true);
-  run.first_client = run.gSlClieProy.empty() ? std::string() : run.gSlClieProy.front();
-  run.first_server = run.gSlServProy.empty() ? std::string() : run.gSlServProy.front();
-  run.Status("búsqueda: " + std::to_string(run.gSlClieProy.size()) + " proyectos cliente, " +
-             std::to_string(run.gSlServProy.size()) + " proyectos servidor en " + directory);
-  if (run.gSlClieProy.empty() && run.gSlServProy.empty()) {
-    run.errores.AgregarMensajeError(kSinProyectos);
+void RunStages(const CompileRun& run, const std::string& directory) {
+  run.state.gSlClieProy = TDprojParser::FileSearch(directory, "C**.dproj", true);
+  run.state.gSlServProy = TDprojParser::FileSearch(directory, "M**.dproj", true);
+  run.state.first_client = run.state.gSlClieProy.empty() ? std::string() : run.state.gSlClieProy.front();
+  run.state.first_server = run.state.gSlServProy.empty() ? std::string() : run.state.gSlServProy.front();
+  run.Status("búsqueda: " + std::to_string(run.state.gSlClieProy.size()) + " proyectos cliente, " +
+             std::to_string(run.state.gSlServProy.size()) + " proyectos servidor en " + directory);
+  if (run.state.gSlClieProy.empty() && run.state.gSlServProy.empty()) {
+    run.state.errores.AgregarMensajeError(kSinProyectos);
     run.Status(std::string("búsqueda: error: ") + kSinProyectos);
     return;
   }
-  if (!run.gSlClieProy.empty()) {
+  if (!run.state.gSlClieProy.empty()) {
     AnalizarProyectosCliente(run);
     CompilarProyectos(run);
   }
-  if (!run.gSlServProy.empty()) AnalizarProyectosIndividuales(run);
+  if (!run.state.gSlServProy.empty()) AnalizarProyectosIndividuales(run);
   EjecutarEmpaquetador(run, directory);
 }
 

@@ -15,6 +15,6 @@ extern const char* const kSinProyectos;
 // runs the pair analysis and builds, the individual projects and the
 // hand-off. With no project file at all it records kSinProyectos and hands
 // nothing over.
-void RunStages(RunState& run, const std::string& directory);
+void RunStages(const CompileRun& run, const std::string& directory);
 
 }  // namespace tornel

@@ -4,9 +4,9 @@
 
 namespace tornel {
 
-void EjecutarEmpaquetador(RunState& run, const std::string& pStDirectorio) {
-  const std::string& first = !run.first_client.empty() ? run.first_client : run.first_server;
-  const HandoffResult r = EjecutarEmpaquetador(run.gStCompilador, pStDirectorio, first);
+void EjecutarEmpaquetador(const CompileRun& run, const std::string& pStDirectorio) {
+  const std::string& first = !run.state.first_client.empty() ? run.state.first_client : run.state.first_server;
+  const HandoffResult r = EjecutarEmpaquetador(run.options.gStCompilador, pStDirectorio, first);
   switch (r.outcome) {
     case HandoffResult::Outcome::kStarted:
       run.Status("empaquetador: iniciado");

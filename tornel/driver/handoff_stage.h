@@ -12,6 +12,6 @@ namespace tornel {
 // first server project; without any project nothing is handed over. A
 // packager that does not start is shown as an error; a settings file that
 // cannot be written throws.
-void EjecutarEmpaquetador(RunState& run, const std::string& pStDirectorio);
+void EjecutarEmpaquetador(const CompileRun& run, const std::string& pStDirectorio);
 
 }  // namespace tornel

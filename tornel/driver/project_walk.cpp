@@ -18,7 +18,7 @@ struct ProjectWalk::Record {
   Step step;
 };
 
-ProjectWalk::ProjectWalk(RunState& run, Stage stage)
+ProjectWalk::ProjectWalk(const CompileRun& run, Stage stage)
     : run_(run), stage_(std::move(stage)), progress_(run.StartProgress(stage_.count, stage_.message)) {}
 
 ProjectWalk::~ProjectWalk() {
@@ -51,20 +51,20 @@ bool ProjectWalk::Project(const std::string& key, const std::function<Step()>& b
       HandOver();
     }
     HandOver();
-    if (run_.FCancelProc) return false;  // cancelled while waiting for room
+    if (run_.state.FCancelProc) return false;  // cancelled while waiting for room
   }
   auto record = std::make_shared<Record>();
   record->key = key;
   current_ = record;
   std::exception_ptr escaped;
   {
-    DivertRows divert(run_.errores, &record->rows);
+    DivertRows divert(run_.state.errores, &record->rows);
     try {
       record->step = body();
     } catch (const std::exception& e) {
       if (stage_.errors_are_rows) {
         if (undo) undo();
-        run_.errores.AgregarError(key, e.what());
+        run_.state.errores.AgregarError(key, e.what());
         record->step = Step{false, Described(record->rows, ""), {}};
       } else {
         escaped = std::current_exception();
@@ -76,14 +76,14 @@ bool ProjectWalk::Project(const std::string& key, const std::function<Step()>& b
   if (escaped) {
     // The walk ends: the builds under way end and hand over first.
     Finish();
-    for (const std::string& row : record->rows) run_.errores.AppendRow(row);
+    for (const std::string& row : record->rows) run_.state.errores.AppendRow(row);
     std::rethrow_exception(escaped);
   }
   if (!queue_) return HandOverOne(*record);
   pending_.push_back(std::move(record));
   HandOver();
   ShowUnderWay();
-  return !run_.FCancelProc;
+  return !run_.state.FCancelProc;
 }
 
 namespace {
@@ -98,7 +98,7 @@ std::string RowAddedAfter(const ProjectRows& rows, size_t before) {
 
 void ProjectWalk::NotStarted(Record& record, const std::string& dproj_path) {
   record.cancelled = true;
-  ProjectResult& result = run_.report.Project(dproj_path);
+  ProjectResult& result = run_.state.report.Project(dproj_path);
   result.outcome = ProjectResult::Outcome::kNotBuilt;
   result.reason = kEjecucionCancelada;
 }
@@ -106,18 +106,18 @@ void ProjectWalk::NotStarted(Record& record, const std::string& dproj_path) {
 int ProjectWalk::Build(const std::string& dproj_path, const std::string& program_name, int after) {
   // After Cancel no build starts, not even the server of a pair whose
   // client was building.
-  if (run_.FCancelProc) {
+  if (run_.state.FCancelProc) {
     NotStarted(*current_, dproj_path);
     return -1;
   }
-  const std::string log_file = run_.report.LogFileFor(run_.logs_dir, program_name);
-  if (run_.simultaneous <= 1) {
+  const std::string log_file = run_.state.report.LogFileFor(run_.state.logs_dir, program_name);
+  if (run_.options.Simultaneous() <= 1) {
     const size_t before = current_->rows.size();
     const CommandRun run = CompilarProyecto(run_.Tools(), dproj_path, program_name, log_file);
-    run_.report.Built(dproj_path, run, RowAddedAfter(current_->rows, before));
+    run_.state.report.Built(dproj_path, run, RowAddedAfter(current_->rows, before));
     return -1;
   }
-  if (!queue_) queue_ = std::make_unique<BuildQueue>(run_.Tools(), run_.simultaneous);
+  if (!queue_) queue_ = std::make_unique<BuildQueue>(run_.Tools(), run_.options.Simultaneous());
   std::shared_ptr<Record> record = current_;
   ++record->builds;
   QueuedBuild build;
@@ -131,10 +131,10 @@ int ProjectWalk::Build(const std::string& dproj_path, const std::string& program
       NotStarted(*record, dproj_path);
       return;
     }
-    DivertRows divert(run_.errores, &record->rows);
+    DivertRows divert(run_.state.errores, &record->rows);
     const size_t before = record->rows.size();
-    ValidarErroresCompilacion(run_.errores, program_name, run);
-    run_.report.Built(dproj_path, run, RowAddedAfter(record->rows, before));
+    ValidarErroresCompilacion(run_.state.errores, program_name, run);
+    run_.state.report.Built(dproj_path, run, RowAddedAfter(record->rows, before));
   };
   return queue_->Add(std::move(build));
 }
@@ -145,7 +145,7 @@ bool ProjectWalk::HandOverOne(Record& record) {
     return true;
   }
   for (const std::string& row : record.rows) {
-    run_.errores.AppendRow(row);
+    run_.state.errores.AppendRow(row);
     if (progress_) progress_->UltimoError(WithoutMarkup(row));
   }
   const std::string outcome = record.cancelled                   ? std::string("cancelado")
@@ -154,9 +154,9 @@ bool ProjectWalk::HandOverOne(Record& record) {
                                                                  : record.step.outcome;
   run_.Status(stage_.name + ": " + record.key + ": " + outcome);
   if (record.step.ended_early) return true;
-  const bool cancelled_before = run_.FCancelProc;
+  const bool cancelled_before = run_.state.FCancelProc;
   Finished();
-  return !(stage_.cancel_read_before_step ? cancelled_before : run_.FCancelProc);
+  return !(stage_.cancel_read_before_step ? cancelled_before : run_.state.FCancelProc);
 }
 
 void ProjectWalk::Finished() {

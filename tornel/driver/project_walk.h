@@ -35,7 +35,7 @@ class ProjectWalk {
     // do (a click handled during the step counts for the next project).
     bool cancel_read_before_step = false;
   };
-  ProjectWalk(RunState& run, Stage stage);
+  ProjectWalk(const CompileRun& run, Stage stage);
   // Waits for the builds still running; what they leave is handed over.
   ~ProjectWalk();
   ProjectWalk(const ProjectWalk&) = delete;
@@ -87,7 +87,7 @@ class ProjectWalk {
   // A build of record that never started because the run was cancelled.
   void NotStarted(Record& record, const std::string& dproj_path);
 
-  RunState& run_;
+  CompileRun run_;
   Stage stage_;
   app::ProgressScope progress_;
   std::unique_ptr<BuildQueue> queue_;  // with simultaneous builds only

@@ -90,16 +90,16 @@ void RunReport::Built(const std::string& project_file, const CommandRun& run, co
   p.log_file = run.log_file;
 }
 
-std::string RunJson(const RunReport& r) {
+std::string RunJson(const RunReport& r, const RunOptions& o) {
   app::JsonWriter w;
   w.BeginObject();
   w.Key("tool").String("Tornel");
   w.Key("run").BeginObject();
-  w.Key("mode").String(r.window ? "window" : "unattended");
-  w.Key("source_folder").String(r.source_folder);
-  w.Key("product_version").Number(r.product_version);
-  w.Key("versions_written").Bool(r.versions_written);
-  w.Key("simultaneous_builds").Number(r.simultaneous);
+  w.Key("mode").String(o.gBoMostrarProgreso ? "window" : "unattended");
+  w.Key("source_folder").String(o.source_folder);
+  w.Key("product_version").Number(o.gSmVerProduct());
+  w.Key("versions_written").Bool(o.FModVersion);
+  w.Key("simultaneous_builds").Number(o.Simultaneous());
   w.Key("start").String(platform::IsoLocalTime(r.start));
   w.Key("end").String(platform::IsoLocalTime(r.end));
   w.Key("exit_status").NumberOrNull(r.exit_status);

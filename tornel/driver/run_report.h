@@ -13,6 +13,7 @@
 
 #include "tornel/compile/error_detection.h"
 #include "tornel/compile/output_capture.h"
+#include "tornel/driver/run_options.h"
 
 namespace tornel {
 
@@ -40,12 +41,8 @@ struct ProjectResult {
   std::string log_file;
 };
 
+// What the run did; what it was started with is the run's options.
 struct RunReport {
-  bool window = false;  // started from the window, not unattended
-  std::string source_folder;
-  int product_version = 0;
-  bool versions_written = false;
-  int simultaneous = 1;
   std::time_t start = 0;
   std::time_t end = 0;
   std::optional<int> exit_status;  // of an unattended run
@@ -69,7 +66,7 @@ struct RunReport {
   std::map<std::string, int> log_names_;
 };
 
-std::string RunJson(const RunReport& report);
+std::string RunJson(const RunReport& report, const RunOptions& options);
 std::string RunJUnit(const RunReport& report);
 
 }  // namespace tornel

@@ -80,7 +80,7 @@ class SimultaneousBuilds : public ::testing::Test {
     };
     TornelCore core(platform::JoinPath(bin_, "Tornel"), hooks);
     core_ptr = &core;
-    core.SpnEdtCompSimul = simultaneous;
+    core.options.simultaneous_builds = simultaneous;
     core.CompilarParametros(src, 19, "S");
 
     const MemTable& t = core.run.errores.CdsErrores;

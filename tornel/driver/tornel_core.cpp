@@ -30,15 +30,17 @@ class RunScope {
   bool& running_;
 };
 
+// Why a run cannot start over directory; none when it can.
+const char* StartProblem(const std::string& compiler_dir, const std::string& directory) {
+  if (!platform::FileExists(compiler_dir + "rsvars.bat")) return kSinRsvars;
+  if (!platform::DirectoryExists(directory)) return kDirectorioInvalido;
+  return nullptr;
+}
+
 }  // namespace
 
 TornelCore::TornelCore(std::string exe_path, app::RunHooks hooks)
-    : cdsProjProp(MakeCdsProjProp()),
-      run(platform::ExtractFilePath(exe_path)),
-      exe_path_(std::move(exe_path)) {
-  run.hooks = std::move(hooks);
-  run.cdsProjProp = &cdsProjProp;
-  run.SetCancelProc(true);
+    : cdsProjProp(MakeCdsProjProp()), exe_path_(std::move(exe_path)), hooks_(std::move(hooks)) {
   settings_file_ = platform::ChangeFileExt(exe_path_, ".xml");
   table_file_ = platform::ChangeFileExt(exe_path_, "_" + cdsProjProp.Name() + ".xml");
   report_file_ = platform::ChangeFileExt(exe_path_, ".txt");
@@ -46,21 +48,13 @@ TornelCore::TornelCore(std::string exe_path, app::RunHooks hooks)
   logs_dir_ = platform::ChangeFileExt(exe_path_, ".logs");
   json_file_ = platform::ChangeFileExt(exe_path_, ".json");
   junit_file_ = platform::ChangeFileExt(exe_path_, ".junit.xml");
+  SetCancelProc(true);
 
   FIniFile = std::make_unique<TMXmlIniFile>(settings_file_);
-  EdtRutFuen = FIniFile->ReadString(kSection, "RUTPROJ", "");
-  FSlFiltProj = platform::SplitDelimited(FIniFile->ReadString(kSection, "FILTPROJ", ""), ',',
-                                         platform::Delimiting::kLoose);
   const int year = platform::CurrentTwoDigitYear();
-  SpnEdtVerProdMin = year;
-  SpnEdtVerProdMax = year + 4;
-  SpnEdtVerProd = std::clamp(FIniFile->ReadInteger(kSection, "VERPROD", year), SpnEdtVerProdMin,
-                             SpnEdtVerProdMax);
-  chkVerRelease = FIniFile->ReadBool(kSection, "CHKRELEASE", true);
-  chkVerBuild = FIniFile->ReadBool(kSection, "CHKBUILD", false);
-  sedVerBuild = std::clamp(FIniFile->ReadInteger(kSection, "VERBUILD", 99), 0, 999999);
-  SpnEdtCompSimul = std::clamp(FIniFile->ReadInteger(kSection, "COMPSIMUL", 1), 1, kCompSimulMax);
-  VerProjProp = FIniFile->ReadBool(kSection, "VER_PROJ_PROP", false);
+  product_version_min = year;
+  product_version_max = year + 4;
+  options = ReadOptions(*FIniFile, product_version_min, product_version_max);
   try {
     CargarTablaXml(cdsProjProp, table_file_);
     if (cdsProjProp.RecordCount() == 0) AppendDefaultProperties(cdsProjProp);
@@ -73,21 +67,14 @@ TornelCore::TornelCore(std::string exe_path, app::RunHooks hooks)
 
 TornelCore::~TornelCore() = default;
 
-void TornelCore::Error(const std::string& text) const {
-  run.hooks.dialogs->Error(kTituloAplicacion, text);
-}
+void TornelCore::Error(const std::string& text) const { hooks_.dialogs->Error(kTituloAplicacion, text); }
+
+void TornelCore::SetCancelProc(bool Value) { CompileRun(RunOptions(), run, hooks_).SetCancelProc(Value); }
 
 bool TornelCore::FormDestroy() {
   try {
     GuardarTablaXml(cdsProjProp, table_file_);
-    FIniFile->WriteString(kSection, "RUTPROJ", EdtRutFuen);
-    FIniFile->WriteString(kSection, "FILTPROJ",
-                          platform::JoinDelimited(FSlFiltProj, ',', platform::Delimiting::kLoose));
-    FIniFile->WriteInteger(kSection, "VERPROD", SpnEdtVerProd);
-    FIniFile->WriteBool(kSection, "CHKRELEASE", chkVerRelease);
-    FIniFile->WriteBool(kSection, "CHKBUILD", chkVerBuild);
-    FIniFile->WriteInteger(kSection, "VERBUILD", sedVerBuild);
-    FIniFile->WriteInteger(kSection, "COMPSIMUL", SpnEdtCompSimul);
+    WriteOptions(*FIniFile, options);
     FIniFile->UpdateFile();
     return true;
   } catch (const std::exception& e) {
@@ -101,22 +88,21 @@ void TornelCore::EdtRutFuenChange() {
   run.ClearResults();
 }
 
-void TornelCore::TakeParameters(int32_t product_version, bool write_versions) {
-  run.gSmVerProduct = product_version;
-  run.FModVersion = write_versions;
-  run.FSlFiltProj = FSlFiltProj;
-  run.chkVerRelease = chkVerRelease;
-  run.chkVerBuild = chkVerBuild;
-  run.sedVerBuild = sedVerBuild;
-  run.simultaneous = std::clamp(SpnEdtCompSimul, 1, kCompSimulMax);
-  run.gSlClieProy.clear();
-  run.gSlServProy.clear();
+RunOptions TornelCore::OptionsForRun(const TornelOptions& own) const {
+  RunOptions o(own);
+  o.gStCompilador = platform::ExtractFilePath(exe_path_);
+  o.TakeProperties(cdsProjProp);
+  return o;
 }
 
 void TornelCore::CompilarParametros(const std::string& pStDirectorio, int32_t pSmProdVer,
                                     const std::string& pStModVersion) {
+  CompilarParametros(options, pStDirectorio, pSmProdVer, pStModVersion);
+}
+
+void TornelCore::CompilarParametros(const TornelOptions& own, const std::string& pStDirectorio,
+                                    int32_t pSmProdVer, const std::string& pStModVersion) {
   RunScope scope(running_);
-  run.gBoMostrarProgreso = false;
   if (platform::FileExists(report_file_)) {
     // An old report left in place would read as this run's errors.
     const platform::Status deleted = platform::DeleteFile(report_file_);
@@ -124,41 +110,44 @@ void TornelCore::CompilarParametros(const std::string& pStDirectorio, int32_t pS
       Error("No se pudo borrar el reporte anterior " + report_file_ + ": " + deleted.message());
   }
   run.ClearResults();
-  TakeParameters(pSmProdVer, pStModVersion == "S");
-  run.SetCancelProc(false);
-  BeginReport(false, platform::DirectoryExists(pStDirectorio) ? platform::ExpandFileName(pStDirectorio)
-                                                               : pStDirectorio);
+  RunOptions o = OptionsForRun(own);
+  o.product_version = pSmProdVer;
+  o.FModVersion = pStModVersion == "S";
+  o.source_folder =
+      platform::DirectoryExists(pStDirectorio) ? platform::ExpandFileName(pStDirectorio) : pStDirectorio;
+  const CompileRun compile(o, run, hooks_);
+  run.gSlClieProy.clear();
+  run.gSlServProy.clear();
+  compile.SetCancelProc(false);
+  BeginReport();
 
   auto final_step = [&](bool failed) {
-    if (run.errores.gBoErrores) WriteTextReport(run.errores.CdsErrores, report_file_);
+    if (run.errores.gBoErrores()) WriteTextReport(run.errores.CdsErrores, report_file_);
     run.gSlClieProy.clear();
     run.gSlServProy.clear();
-    EndReport(failed ? 1 : 0, failed);
+    EndReport(o, failed ? 1 : 0, failed);
   };
   try {
-    if (!platform::FileExists(run.gStCompilador + "rsvars.bat")) {
-      run.errores.AgregarMensajeError(kSinRsvars);
-      run.Status(std::string("inicio: error: ") + kSinRsvars);
-    } else if (!platform::DirectoryExists(pStDirectorio)) {
-      run.errores.AgregarMensajeError(kDirectorioInvalido);
-      run.Status(std::string("inicio: error: ") + kDirectorioInvalido);
+    if (const char* problem = StartProblem(o.gStCompilador, pStDirectorio)) {
+      run.errores.AgregarMensajeError(problem);
+      compile.Status(std::string("inicio: error: ") + problem);
     } else {
       // Absolute once, so the folder means the same for every build.
-      LoggedStages(platform::ExpandFileName(pStDirectorio));
+      LoggedStages(compile, o.source_folder);
     }
   } catch (...) {
     final_step(true);
     throw;
   }
   final_step(false);
-  run.Status("fin: " + std::to_string(run.errores.Count()) + " errores" +
-             (run.errores.gBoErrores ? ", reporte en " + report_file_ : std::string()));
+  compile.Status("fin: " + std::to_string(run.errores.Count()) + " errores" +
+                 (run.errores.gBoErrores() ? ", reporte en " + report_file_ : std::string()));
 }
 
-void TornelCore::LoggedStages(const std::string& directory) {
+void TornelCore::LoggedStages(const CompileRun& compile, const std::string& directory) {
   // A run without its log files still runs; the log stays in memory.
   const platform::Status opened = run.MmoLogComp.OpenFile(log_file_);
-  if (!opened.ok()) run.Status("log: no se pudo crear " + log_file_ + ": " + opened.message());
+  if (!opened.ok()) compile.Status("log: no se pudo crear " + log_file_ + ": " + opened.message());
   else run.report.log_file = log_file_;
   // The last run's build logs go; a folder that cannot be made or emptied
   // leaves the builds without logs of their own.
@@ -174,40 +163,33 @@ void TornelCore::LoggedStages(const std::string& directory) {
   if (logs.ok())
     run.logs_dir = logs_dir_;
   else
-    run.Status("log: no se pudo preparar " + logs_dir_ + ": " + logs.message());
+    compile.Status("log: no se pudo preparar " + logs_dir_ + ": " + logs.message());
   struct CloseLog {
-    RunState& run;
+    const CompileRun& compile;
     ~CloseLog() {
-      const platform::Status written = run.MmoLogComp.FileStatus();
-      if (!written.ok())
-        run.Status("log: no se pudo escribir " + run.MmoLogComp.FilePath() + ": " + written.message());
-      run.MmoLogComp.CloseFile();
+      CompileLog& log = compile.state.MmoLogComp;
+      const platform::Status written = log.FileStatus();
+      if (!written.ok()) compile.Status("log: no se pudo escribir " + log.FilePath() + ": " + written.message());
+      log.CloseFile();
     }
-  } close_log{run};
-  RunStages(run, directory);
+  } close_log{compile};
+  RunStages(compile, directory);
 }
 
-void TornelCore::BeginReport(bool window, const std::string& directory) {
+void TornelCore::BeginReport() {
   run.report = RunReport();
-  run.report.window = window;
-  run.report.source_folder = directory;
-  run.report.product_version = run.gSmVerProduct;
-  run.report.versions_written = run.FModVersion;
-  run.report.simultaneous = run.simultaneous;
   run.report.start = std::time(nullptr);
 }
 
-void TornelCore::EndReport(std::optional<int> exit_status, bool failed) {
+void TornelCore::EndReport(const RunOptions& options, std::optional<int> exit_status, bool failed) {
   RunReport& r = run.report;
   r.end = std::time(nullptr);
   r.exit_status = exit_status;
   r.failed = failed;
   r.cancelled = run.FCancelProc && !failed;
-  const MemTable& rows = run.errores.CdsErrores;
-  for (int i = 0; i < rows.RecordCount(); ++i)
-    if (const auto* text = std::get_if<std::string>(&rows.Value(i, rows.FieldIndex("TXT_ERRO"))))
-      r.error_rows.push_back(WithoutMarkup(*text));
-  if (!r.window && run.errores.gBoErrores && platform::FileExists(report_file_)) r.report_file = report_file_;
+  r.error_rows = run.errores.Rows();
+  if (!options.gBoMostrarProgreso && run.errores.gBoErrores() && platform::FileExists(report_file_))
+    r.report_file = report_file_;
   // A project not built says why: the first error row under its name or its
   // pair's code, else the run's end.
   for (ProjectResult& p : r.projects) {
@@ -219,11 +201,13 @@ void TornelCore::EndReport(std::optional<int> exit_status, bool failed) {
       }
     if (p.reason.empty()) p.reason = r.cancelled ? kEjecucionCancelada : "no se compiló";
   }
-  for (const auto& [path, text] : {std::pair{json_file_, RunJson(r)}, std::pair{junit_file_, RunJUnit(r)}}) {
+  for (const auto& [path, text] :
+       {std::pair{json_file_, RunJson(r, options)}, std::pair{junit_file_, RunJUnit(r)}}) {
     try {
       platform::WriteFileAtomic(path, text);
     } catch (const std::exception& e) {
-      run.Status(std::string("resultados: ") + e.what());
+      hooks_.Status(std::string("resultados: ") + e.what());
+      hooks_.Pump();
     }
   }
 }
@@ -231,26 +215,27 @@ void TornelCore::EndReport(std::optional<int> exit_status, bool failed) {
 TornelCore::WindowRunResult TornelCore::RunFromWindow(bool pBoAplicarFiltro) {
   if (running_) return {};
   RunScope scope(running_);
-  run.FBoFiltProj = pBoAplicarFiltro && !FSlFiltProj.empty();
-  run.gBoMostrarProgreso = true;
+  RunOptions o = OptionsForRun(options);
+  o.FBoFiltProj = pBoAplicarFiltro && !options.program_filter.empty();
+  o.gBoMostrarProgreso = true;
+  o.FModVersion = true;
   run.ClearResults();
-  if (!platform::FileExists(run.gStCompilador + "rsvars.bat")) {
-    Error(kSinRsvars);
-    return {};
+  if (const char* problem = StartProblem(o.gStCompilador, options.source_folder)) {
+    Error(problem);
+    return {Outcome::kNotStarted, problem == kDirectorioInvalido};
   }
-  if (!platform::DirectoryExists(EdtRutFuen)) {
-    Error(kDirectorioInvalido);
-    return {Outcome::kNotStarted, true};
-  }
-  TakeParameters(SpnEdtVerProd, true);
-  run.SetCancelProc(false);
+  o.source_folder = platform::ExpandFileName(options.source_folder);
+  const CompileRun compile(o, run, hooks_);
+  run.gSlClieProy.clear();
+  run.gSlServProy.clear();
+  compile.SetCancelProc(false);
 
   WindowRunResult result;
-  BeginReport(true, platform::ExpandFileName(EdtRutFuen));
+  BeginReport();
   std::string failure;
   try {
-    LoggedStages(platform::ExpandFileName(EdtRutFuen));
-    result.outcome = run.errores.gBoErrores ? Outcome::kWithErrors
+    LoggedStages(compile, o.source_folder);
+    result.outcome = run.errores.gBoErrores() ? Outcome::kWithErrors
                      : run.FCancelProc      ? Outcome::kCancelled
                                             : Outcome::kSucceeded;
   } catch (const std::exception& e) {
@@ -259,19 +244,19 @@ TornelCore::WindowRunResult TornelCore::RunFromWindow(bool pBoAplicarFiltro) {
   }
   // The run ends here, not when the user closes its box: a job that watches
   // the result files sees them now.
-  EndReport(std::nullopt, result.outcome == Outcome::kFailed);
+  EndReport(o, std::nullopt, result.outcome == Outcome::kFailed);
   switch (result.outcome) {
     case Outcome::kWithErrors: Error("El proceso terminó con errores. Valide por favor."); break;
-    case Outcome::kCancelled: run.hooks.dialogs->Information(kTituloAplicacion, "El proceso fue cancelado."); break;
+    case Outcome::kCancelled: hooks_.dialogs->Information(kTituloAplicacion, "El proceso fue cancelado."); break;
     case Outcome::kSucceeded:
-      run.hooks.dialogs->Information(kTituloAplicacion, "El proceso terminó exitosamente.");
+      hooks_.dialogs->Information(kTituloAplicacion, "El proceso terminó exitosamente.");
       break;
     case Outcome::kFailed: Error(failure); break;
     case Outcome::kNotStarted: break;
   }
   run.gSlClieProy.clear();
   run.gSlServProy.clear();
-  run.SetCancelProc(true);
+  compile.SetCancelProc(true);
   return result;
 }
 

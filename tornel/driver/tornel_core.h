@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/run_hooks.h"
+#include "tornel/driver/run_options.h"
 #include "tornel/driver/run_state.h"
 #include "tornel/settings/mem_table.h"
 #include "tornel/settings/xml_ini_file.h"
@@ -33,9 +34,12 @@ class TornelCore {
   // remaining steps skipped. Answers whether everything was saved.
   bool FormDestroy();
 
-  // The unattended run. Returns when the run reached its end; a failure that
-  // escaped the run is thrown after the text error report was written.
+  // The unattended run, with the saved options or with the run's own copy
+  // of them. Returns when the run reached its end; a failure that escaped
+  // the run is thrown after the text error report was written.
   void CompilarParametros(const std::string& pStDirectorio, int32_t pSmProdVer,
+                          const std::string& pStModVersion);
+  void CompilarParametros(const TornelOptions& own, const std::string& pStDirectorio, int32_t pSmProdVer,
                           const std::string& pStModVersion);
 
   // The run of the Accept button, once the window has asked whether the
@@ -58,28 +62,24 @@ class TornelCore {
   // A new source folder empties the results of the last run (refused while
   // a run is in progress).
   void EdtRutFuenChange();
-  void SetCancelProc(bool Value) { run.SetCancelProc(Value); }
+  void SetCancelProc(bool Value);
   bool CancelProc() const { return run.FCancelProc; }
 
-  // Parameters shown and edited by the window, loaded from and saved to the
-  // settings file.
-  std::string EdtRutFuen;                // source folder
-  std::vector<std::string> FSlFiltProj;  // program filter lines
-  int SpnEdtVerProd = 0;                 // product version, kept within its limits
-  int SpnEdtVerProdMin = 0;
-  int SpnEdtVerProdMax = 0;
-  bool chkVerRelease = true;  // "Inc. Release"
-  bool chkVerBuild = false;   // "Build"
-  int sedVerBuild = 99;       // build number, 0 to 999999
-  // Builds run at once ("Compilaciones simultáneas"); 1 builds one project
-  // after the other.
-  int SpnEdtCompSimul = 1;
-  static constexpr int kCompSimulMax = 64;
-  bool VerProjProp = false;   // show the project-properties page
+  // The parameters the window shows and edits, loaded from and saved to the
+  // settings file; a run takes a copy.
+  TornelOptions options;
+  // The range of the product version: this year's two digits to four more.
+  int product_version_min = 0;
+  int product_version_max = 0;
+  // The project properties; the rows that apply go with a run's options.
   MemTable cdsProjProp;
 
-  // The run: its state, and the tables and log of the last run.
+  // What the runs find and produce: the tables and log of the last run.
   RunState run;
+
+  // The copy a run takes of own, with what belongs to every run of this
+  // core: the build script's folder and the project properties that apply.
+  RunOptions OptionsForRun(const TornelOptions& own) const;
 
   const std::string& SettingsFile() const { return settings_file_; }
   const std::string& TableFile() const { return table_file_; }
@@ -93,15 +93,13 @@ class TornelCore {
   const std::string& JUnitFile() const { return junit_file_; }
 
  private:
-  // The window's parameters into the run's state, at the start of a run.
-  void TakeParameters(int32_t product_version, bool write_versions);
   void Error(const std::string& text) const;
   // The stages over directory, with the log files open.
-  void LoggedStages(const std::string& directory);
-  // The run's record for build jobs: begun with the run's parameters, ended
-  // and written when the run ends.
-  void BeginReport(bool window, const std::string& directory);
-  void EndReport(std::optional<int> exit_status, bool failed);
+  void LoggedStages(const CompileRun& compile, const std::string& directory);
+  // The run's record for build jobs: begun at the run's start, ended and
+  // written with the run's options when the run ends.
+  void BeginReport();
+  void EndReport(const RunOptions& options, std::optional<int> exit_status, bool failed);
 
   std::string exe_path_;
   std::string settings_file_;
@@ -112,6 +110,7 @@ class TornelCore {
   std::string json_file_;
   std::string junit_file_;
   std::unique_ptr<TMXmlIniFile> FIniFile;
+  app::RunHooks hooks_;
   bool running_ = false;
 };
 

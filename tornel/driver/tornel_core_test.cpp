@@ -63,7 +63,7 @@ class CoreTest : public ::testing::Test {
     testsupport::WriteFakeBuildScript(bin_);
   }
   std::unique_ptr<TornelCore> MakeCore() {
-    app::RunHooks hooks;
+    app::RunHooks& hooks = hooks_;
     hooks.dialogs = &messages_;
     hooks.progress = [this]() -> std::unique_ptr<app::IProgress> {
       auto p = std::make_unique<RecordedProgress>();
@@ -80,8 +80,13 @@ class CoreTest : public ::testing::Test {
     root_.Write("src/GN/M" + code + "/M" + code + ".dproj", DprojText(server));
   }
 
+  // The stages alone over core's state, with options as a run of core takes
+  // them (the build script beside it).
+  CompileRun StagesOf(TornelCore& core, const RunOptions& options) { return {options, core.run, hooks_}; }
+
   TempDir root_;
   std::string bin_;
+  app::RunHooks hooks_;
   testsupport::ScriptedDialogs messages_;
   std::vector<std::string> progress_;
   std::vector<std::string> status_;
@@ -91,22 +96,22 @@ class CoreTest : public ::testing::Test {
 TEST_F(CoreTest, FirstStartUsesDefaultsAndCloseWritesTheFiles) {
   auto core = MakeCore();
   const int yy = platform::CurrentTwoDigitYear();
-  EXPECT_EQ(core->EdtRutFuen, "");
-  EXPECT_TRUE(core->FSlFiltProj.empty());
-  EXPECT_EQ(core->SpnEdtVerProd, yy);
-  EXPECT_EQ(core->SpnEdtVerProdMax, yy + 4);
-  EXPECT_TRUE(core->chkVerRelease);
-  EXPECT_FALSE(core->chkVerBuild);
-  EXPECT_EQ(core->sedVerBuild, 99);
-  EXPECT_FALSE(core->VerProjProp);
-  EXPECT_EQ(core->SpnEdtCompSimul, 1);  // one build at a time unless asked
+  EXPECT_EQ(core->options.source_folder, "");
+  EXPECT_TRUE(core->options.program_filter.empty());
+  EXPECT_EQ(core->options.product_version, yy);
+  EXPECT_EQ(core->product_version_max, yy + 4);
+  EXPECT_TRUE(core->options.increment_release);
+  EXPECT_FALSE(core->options.fixed_build);
+  EXPECT_EQ(core->options.build_number, 99);
+  EXPECT_FALSE(core->options.show_properties);
+  EXPECT_EQ(core->options.simultaneous_builds, 1);  // one build at a time unless asked
   ASSERT_EQ(core->cdsProjProp.RecordCount(), 3);
   core->cdsProjProp.First();
   EXPECT_EQ(core->cdsProjProp.Text("COD_PROP"), "DCU_OUTPUT_CLI");
   EXPECT_EQ(core->cdsProjProp.Text("VAL_PROP"), "C:\\MORVEL\\DCU\\CLI");
 
-  core->EdtRutFuen = "/fuentes";
-  core->FSlFiltProj = {"MGN A,B", "^G"};
+  core->options.source_folder = "/fuentes";
+  core->options.program_filter = {"MGN A,B", "^G"};
   ASSERT_TRUE(core->FormDestroy());
   const std::string y = std::to_string(yy);
   EXPECT_EQ(ReadAll(bin_ + "/Tornel.xml"),
@@ -124,8 +129,8 @@ TEST_F(CoreTest, FirstStartUsesDefaultsAndCloseWritesTheFiles) {
   EXPECT_TRUE(platform::FileExists(bin_ + "/Tornel_cdsProjProp.xml"));
 
   auto again = MakeCore();
-  EXPECT_EQ(again->EdtRutFuen, "/fuentes");
-  EXPECT_EQ(again->FSlFiltProj, (std::vector<std::string>{"MGN A,B", "^G"}));
+  EXPECT_EQ(again->options.source_folder, "/fuentes");
+  EXPECT_EQ(again->options.program_filter, (std::vector<std::string>{"MGN A,B", "^G"}));
   EXPECT_EQ(again->cdsProjProp.RecordCount(), 3);
 }
 
@@ -141,10 +146,10 @@ TEST_F(CoreTest, SavedValuesAreClampedAndHandKeptKeysSurvive) {
                     "</INIC><INIC Name=\"VER_PROJ_PROP\">TRUE</INIC>"
                     "<INIC Name=\"FILTPROJ\">uno dos,\"tres cuatro\"</INIC></INIC></Tornel>");
     auto core = MakeCore();
-    EXPECT_EQ(core->SpnEdtVerProd, c.shown_verprod);
-    EXPECT_EQ(core->sedVerBuild, c.shown_verbuild);
-    EXPECT_TRUE(core->VerProjProp);
-    EXPECT_EQ(core->FSlFiltProj, (std::vector<std::string>{"uno", "dos", "tres cuatro"}));
+    EXPECT_EQ(core->options.product_version, c.shown_verprod);
+    EXPECT_EQ(core->options.build_number, c.shown_verbuild);
+    EXPECT_TRUE(core->options.show_properties);
+    EXPECT_EQ(core->options.program_filter, (std::vector<std::string>{"uno", "dos", "tres cuatro"}));
     ASSERT_TRUE(core->FormDestroy());
     std::string saved = ReadAll(bin_ + "/Tornel.xml");
     EXPECT_NE(saved.find("<INIC Name=\"VER_PROJ_PROP\">TRUE</INIC>"), std::string::npos);
@@ -181,13 +186,14 @@ TEST_F(CoreTest, VersionRules) {
       {{18, 2, 5, 3}, true, false, false, {18, 2, 5, 3}, {19, 0, 1, 1}},
       {{19, 2, 5, 3}, true, false, true, {19, 0, 6, 1}, {19, 0, 6, 1}},
   };
-  RunState& run = core->run;
-  run.gSmVerProduct = 19;
-  run.sedVerBuild = 99;
+  RunOptions options = core->OptionsForRun(core->options);
+  options.product_version = 19;
+  options.build_number = 99;
+  const CompileRun run = StagesOf(*core, options);
   for (const auto& c : cases) {
-    run.chkVerRelease = c.inc_release;
-    run.chkVerBuild = c.build_checked;
-    run.FModVersion = c.mod_version;
+    options.increment_release = c.inc_release;
+    options.fixed_build = c.build_checked;
+    options.FModVersion = c.mod_version;
     TInfProj pair, single;
     pair.FileVersion = single.FileVersion = c.current;
     CalcularVersionPar(run, pair);
@@ -230,7 +236,8 @@ TEST_F(CoreTest, PairChecksAddTheirErrorsAndOnlyValidPairsAreBuilt) {
     core->run.CdsGrpFuente.Post();
   }
   core->SetCancelProc(false);
-  CompilarProyectos(core->run);
+  const RunOptions options = core->OptionsForRun(core->options);
+  CompilarProyectos(StagesOf(*core, options));
   EXPECT_EQ(ErrorRows(core->run.errores.CdsErrores),
             (std::vector<std::string>{
                 "<b>GGNBBB</b>  El proyecto Cliente no usa paquetes.",
@@ -246,17 +253,19 @@ TEST_F(CoreTest, PairChecksAddTheirErrorsAndOnlyValidPairsAreBuilt) {
   EXPECT_EQ(testsupport::BuildsLog(bin_),
             (std::vector<std::string>{root_.Path("src/GNAAA") + "|Release|CGNAAA.dproj",
                                       root_.Path("src/GNAAA") + "|Release|MGNAAA.dproj"}));
-  EXPECT_TRUE(core->run.errores.gBoErrores);
+  EXPECT_TRUE(core->run.errores.gBoErrores());
 }
 
 TEST_F(CoreTest, EachBuildIsJudgedOnItsOwnOutput) {
   auto core = MakeCore();
   std::string dir = root_.MakeDir("src/CGNX");
+  const RunOptions options = core->OptionsForRun(core->options);
+  const BuildTools tools = StagesOf(*core, options).Tools();
   std::string big(1 << 20, '.');
   for (size_t i = 80; i < big.size(); i += 81) big[i] = '\n';
   root_.Write("src/CGNX/CGNX.dproj.salida", big + "\nUGNX.pas(7): error E2029: ';' expected\r\n");
-  CompilarProyecto(core->run.Tools(), dir + "/CGNX.dproj", "CGNX");
-  CompilarProyecto(core->run.Tools(), dir + "/OTHER.dproj", "OTHER");  // prints a line, no error
+  CompilarProyecto(tools, dir + "/CGNX.dproj", "CGNX");
+  CompilarProyecto(tools, dir + "/OTHER.dproj", "OTHER");  // prints a line, no error
   EXPECT_EQ(ErrorRows(core->run.errores.CdsErrores),
             (std::vector<std::string>{
                 "<b>CGNX</b>  No realizó compilación: UGNX.pas(7): error E2029: ';' expected"}));
@@ -266,7 +275,7 @@ TEST_F(CoreTest, EachBuildIsJudgedOnItsOwnOutput) {
   EXPECT_EQ(last, "Compilando OTHER.dproj\n");
 
   std::remove((bin_ + "/rsvars.bat").c_str());
-  CompilarProyecto(core->run.Tools(), dir + "/CGNX.dproj", "CGNX");
+  CompilarProyecto(tools, dir + "/CGNX.dproj", "CGNX");
   ASSERT_EQ(core->run.errores.CdsErrores.RecordCount(), 2);
   EXPECT_EQ(ErrorRows(core->run.errores.CdsErrores)[1].rfind("<b>CGNX</b>  No realizó compilación: ", 0), 0u);
   EXPECT_GT(ErrorRows(core->run.errores.CdsErrores)[1].size(),
@@ -282,15 +291,17 @@ TEST_F(CoreTest, APairIsBuiltAgainstItsOwnServerOnly) {
   root_.Write("src/MGNABC/MGNABC.dproj", DprojText(shape));
   core->run.gSlClieProy = {root_.Path("src/CGNABC/CGNABC.dproj")};
   core->run.gSlServProy = {root_.Path("src/MGNABC1/MGNABC1.dproj"), root_.Path("src/MGNABC/MGNABC.dproj")};
-  core->run.gSmVerProduct = 19;
+  RunOptions options = core->OptionsForRun(core->options);
+  options.product_version = 19;
+  const CompileRun run = StagesOf(*core, options);
   core->SetCancelProc(false);
-  AnalizarProyectosCliente(core->run);
+  AnalizarProyectosCliente(run);
   EXPECT_TRUE(core->run.errores.CdsErrores.RecordCount() == 0) << ErrorRows(core->run.errores.CdsErrores)[0];
   ASSERT_EQ(core->run.CdsGrpFuente.RecordCount(), 1);
   core->run.CdsGrpFuente.First();
   EXPECT_EQ(core->run.CdsGrpFuente.Text("RUT_SERV"), root_.Path("src/MGNABC/MGNABC.dproj"));
   EXPECT_EQ(core->run.gSlServProy, std::vector<std::string>{root_.Path("src/MGNABC1/MGNABC1.dproj")});
-  EXPECT_FALSE(RetirarProyectoServidor(core->run, root_.Path("src/MGNABC/MGNABC.dproj")));
+  EXPECT_FALSE(RetirarProyectoServidor(run, root_.Path("src/MGNABC/MGNABC.dproj")));
 }
 
 TEST_F(CoreTest, InteractiveRunReportsProgressAndItsSummary) {
@@ -300,8 +311,8 @@ TEST_F(CoreTest, InteractiveRunReportsProgressAndItsSummary) {
   client.packages = "SMORVELOPR";
   WritePair("GNAAA", client, client);
   auto core = MakeCore();
-  core->EdtRutFuen = root_.Path("src");
-  core->SpnEdtVerProd = 19;
+  core->options.source_folder = root_.Path("src");
+  core->options.product_version = 19;
   auto r = core->RunFromWindow(false);
   EXPECT_EQ(r.outcome, TornelCore::Outcome::kSucceeded);
   EXPECT_EQ(messages_.Texts("info"), std::vector<std::string>{"El proceso terminó exitosamente."});
@@ -337,9 +348,9 @@ TEST_F(CoreTest, TheProgressDisplayShowsErrorsAndThePairsUnderWay) {
     SCOPED_TRACE(simultaneous);
     progress_.clear();
     auto core = MakeCore();
-    core->EdtRutFuen = root_.Path("src");
-    core->SpnEdtVerProd = 19;
-    core->SpnEdtCompSimul = simultaneous;
+    core->options.source_folder = root_.Path("src");
+    core->options.product_version = 19;
+    core->options.simultaneous_builds = simultaneous;
     EXPECT_EQ(core->RunFromWindow(false).outcome, TornelCore::Outcome::kWithErrors);
     EXPECT_EQ(std::count(progress_.begin(), progress_.end(),
                          "Error CGNAAA  No realizó compilación: U.pas(3): error E2029: falta"),
@@ -372,8 +383,8 @@ TEST_F(CoreTest, TheResultFilesAreWrittenBeforeTheSummaryBox) {
   for (const Case& c : cases) {
     std::remove((bin_ + "/Tornel.json").c_str());
     auto core = MakeCore();
-    core->EdtRutFuen = root_.Path(c.folder);
-    core->SpnEdtVerProd = 19;
+    core->options.source_folder = root_.Path(c.folder);
+    core->options.product_version = 19;
     TornelCore* raw = core.get();
     on_item_done_ = [raw, &c] {
       if (c.cancel) raw->SetCancelProc(true);
@@ -398,8 +409,8 @@ TEST_F(CoreTest, ReadOnlyProjectsAreMadeWritableAndRewritten) {
   std::string single = root_.Write("src/GN/MGNZZZ/MGNZZZ.dproj", DprojText(shape));
   for (const std::string& f : {client, unit, single}) ASSERT_EQ(::chmod(f.c_str(), 0444), 0);
   auto core = MakeCore();
-  core->EdtRutFuen = root_.Path("src");
-  core->SpnEdtVerProd = 19;
+  core->options.source_folder = root_.Path("src");
+  core->options.product_version = 19;
   EXPECT_EQ(core->RunFromWindow(false).outcome, TornelCore::Outcome::kSucceeded);
   for (const std::string& f : {client, single}) {
     EXPECT_NE(ReadAll(f).find("FileVersion=19.0.1.1"), std::string::npos) << f;
@@ -411,11 +422,11 @@ TEST_F(CoreTest, ReadOnlyProjectsAreMadeWritableAndRewritten) {
 
 TEST_F(CoreTest, InteractiveRunChecksAndErrorSummary) {
   auto core = MakeCore();
-  core->EdtRutFuen = root_.Path("nowhere");
+  core->options.source_folder = root_.Path("nowhere");
   EXPECT_TRUE(core->RunFromWindow(false).focus_directory);
   EXPECT_EQ(messages_.Texts("error").back(), "El directorio ingresado no es válido o no existe.");
 
-  core->EdtRutFuen = root_.MakeDir("empty");
+  core->options.source_folder = root_.MakeDir("empty");
   EXPECT_EQ(core->RunFromWindow(false).outcome, TornelCore::Outcome::kWithErrors);
   EXPECT_EQ(messages_.Texts("error").back(), "El proceso terminó con errores. Valide por favor.");
   EXPECT_EQ(ErrorRows(core->run.errores.CdsErrores),
@@ -436,8 +447,8 @@ TEST_F(CoreTest, CancelEndsTheStageAfterTheCurrentProjectAndSkipsTheRest) {
   WritePair("GNBBB", shape, shape);
   root_.Write("src/GN/MGNZZZ/MGNZZZ.dproj", DprojText(shape));
   auto core = MakeCore();
-  core->EdtRutFuen = root_.Path("src");
-  core->SpnEdtVerProd = 19;
+  core->options.source_folder = root_.Path("src");
+  core->options.product_version = 19;
   TornelCore* raw = core.get();
   on_item_done_ = [raw] { raw->SetCancelProc(true); };
   auto r = core->RunFromWindow(false);
@@ -454,8 +465,8 @@ TEST_F(CoreTest, ASecondRunIsRefusedWhileOneIsInProgress) {
   WritePair("GNAAA", shape, shape);
   root_.Write("src/GN/CGNAAA/CGNAAA.dproj.salida", "x\n");
   auto core = MakeCore();
-  core->EdtRutFuen = root_.Path("src");
-  core->SpnEdtVerProd = 19;
+  core->options.source_folder = root_.Path("src");
+  core->options.product_version = 19;
   TornelCore* raw = core.get();
   std::vector<TornelCore::Outcome> nested;
   on_item_done_ = [&] {

@@ -6,16 +6,10 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
+#include "tornel/projectfile/dproj_parser.h"
 
 namespace tornel {
 namespace {
-
-std::string XmlText(std::string text) {
-  for (const auto& [escaped, plain] : {std::pair<const char*, const char*>{"&lt;", "<"},
-                                       {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}})
-    text = platform::ReplaceAll(text, escaped, plain, false);
-  return text;
-}
 
 bool IsAbsolute(const std::string& path) {
   return (!path.empty() && platform::IsPathDelimiter(path[0])) || (path.size() > 1 && path[1] == ':');
@@ -24,21 +18,16 @@ bool IsAbsolute(const std::string& path) {
 }  // namespace
 
 std::vector<std::string> UnitFolders(const std::string& dproj_path) {
-  std::string text;
+  std::vector<std::string> values;
   try {
-    text = platform::ReadFileBytes(dproj_path);
+    values = TDprojParser(dproj_path).ElementValues("DCC_DcuOutput");
   } catch (const std::exception&) {
     return {""};
   }
-  const std::string open = "<DCC_DcuOutput>", close = "</DCC_DcuOutput>";
   const std::string project_dir = platform::ExtractFilePath(dproj_path);
   std::vector<std::string> folders;
-  for (size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
-    at += open.size();
-    const size_t end = text.find(close, at);
-    if (end == std::string::npos) break;
-    std::string value = platform::Trim(XmlText(text.substr(at, end - at)));
-    at = end;
+  for (std::string value : values) {
+    value = platform::Trim(value);
     if (value.empty()) continue;
     value = platform::ReplaceAll(value, "$(Platform)", "Win32", true);
     value = platform::ReplaceAll(value, "$(Config)", "Release", true);

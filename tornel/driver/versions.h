@@ -10,9 +10,9 @@ namespace tornel {
 // A pair's project: release 1 in a new year, otherwise one more with "Inc.
 // Release"; build from "Build" or 1. Changes nothing when the run writes no
 // versions.
-void CalcularVersionPar(const RunState& run, TInfProj& info);
+void CalcularVersionPar(const CompileRun& run, TInfProj& info);
 // An individual project: release 1 in a new year, otherwise one more; build
 // 1. Computed whether or not the run writes it.
-void CalcularVersionIndividual(const RunState& run, TInfProj& info);
+void CalcularVersionIndividual(const CompileRun& run, TInfProj& info);
 
 }  // namespace tornel

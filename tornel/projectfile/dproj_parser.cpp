@@ -56,11 +56,6 @@ std::string ConfigNameFromCondition(const std::string& cond) {
   return close == std::string::npos ? std::string() : rest.substr(0, close);
 }
 
-bool ContainsText(const std::vector<std::string>& list, std::string_view item) {
-  return std::any_of(list.begin(), list.end(),
-                     [&](const std::string& s) { return platform::SameText(s, item); });
-}
-
 std::string LineColumn(std::string_view text, size_t offset) {
   offset = std::min(offset, text.size());
   size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
@@ -184,6 +179,19 @@ std::string TDprojParser::ChildNodeValue(pugi::xml_node pParentNode,
   return VariantToText(ElementText(child));
 }
 
+std::vector<std::string> TDprojParser::ElementValues(std::string_view name) const {
+  std::vector<std::string> values;
+  const std::function<void(pugi::xml_node)> walk = [&](pugi::xml_node node) {
+    for (pugi::xml_node child : node.children()) {
+      if (child.type() != pugi::node_element) continue;
+      if (name == child.name()) values.push_back(VariantToText(ElementText(child)));
+      walk(child);
+    }
+  };
+  walk(FXMLDocument);
+  return values;
+}
+
 void TDprojParser::GetVersion(pugi::xml_node pNode, TInfProj& RInfProj) const {
   pugi::xml_node keys = pNode.child("VerInfo_Keys");
   if (!keys) return;
@@ -250,8 +258,8 @@ TInfProj TDprojParser::GetInfo() const {
       if (list.empty()) continue;
       list = platform::ReplaceAll(list, ";$(DCC_UsePackage)", "", true);
       for (const std::string& item : SplitKeyList(list, KeyListSplit::kAtSemicolons)) {
-        if (!ValidPackages.empty() && !ContainsText(ValidPackages, item)) continue;
-        if (!ContainsText(packages, item)) packages.push_back(item);
+        if (!ValidPackages.empty() && !platform::ContainsText(ValidPackages, item)) continue;
+        if (!platform::ContainsText(packages, item)) packages.push_back(item);
       }
     }
     if (!packages.empty()) r.Package = JoinKeyList(packages);

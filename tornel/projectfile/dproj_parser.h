@@ -35,6 +35,8 @@ class TDprojParser {
   void GetVersion(pugi::xml_node pNode, TInfProj& RInfProj) const;
   // Text of the first direct child element named pNodeName, or empty.
   std::string ChildNodeValue(pugi::xml_node pParentNode, std::string_view pNodeName) const;
+  // Text of every element named name, at any depth, in document order.
+  std::vector<std::string> ElementValues(std::string_view name) const;
 
   // Writes FileVersion and ProductVersion into every group that carries
   // version information and saves; does nothing when pBoModVersion is false.

@@ -50,7 +50,7 @@ std::string CopyChars(std::string_view text, long index, long count) {
   if (count <= 0) return {};
   size_t chars = 0, begin = text.size(), end = text.size();
   for (size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (i < text.size() && platform::IsUtf8Continuation(text[i])) continue;
     ++chars;  // the character starting at byte i is number `chars`
     if (static_cast<long>(chars) == index) begin = i;
     if (static_cast<long>(chars) == index + count) {

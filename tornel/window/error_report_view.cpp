@@ -112,11 +112,6 @@ std::vector<Line> LinesOf(const QTextDocument& doc) {
   return lines;
 }
 
-std::string RowText(const MemTable& table, int row) {
-  const auto* text = std::get_if<std::string>(&table.Value(row, table.FieldIndex("TXT_ERRO")));
-  return text ? *text : std::string();
-}
-
 // Draws one line of text in rect. A stand-in font wider than Arial would
 // spill over the neighbouring boxes or lose the end of the text, so text too
 // wide for its box is narrowed to fit.
@@ -214,7 +209,7 @@ ErrorReportView::Pagination ErrorReportView::Paginate(QPagedPaintDevice* device)
   result.pages.emplace_back();
   double y = data_top;
   for (int row = 0; row < rows_.RecordCount(); ++row) {
-    auto doc = RowDocument(RowText(rows_, row), device, mm.X(kRowWidthMm));
+    auto doc = RowDocument(ErrorRowText(rows_, row), device, mm.X(kRowWidthMm));
     const double height = std::max(doc->documentLayout()->documentSize().height(), mm.Y(kRowMinHeightMm));
     const std::vector<Line> lines = LinesOf(*doc);
     const double text_end = lines.empty() ? 0 : lines.back().bottom;

@@ -174,7 +174,7 @@ QWidget* TFrmGnConfc::BuildParamsPage() {
   ruta->addWidget(simultaneas);
   SpnEdtCompSimul = new QSpinBox(gbxRutaFuente);
   SpnEdtCompSimul->setObjectName("SpnEdtCompSimul");
-  SpnEdtCompSimul->setRange(1, TornelCore::kCompSimulMax);
+  SpnEdtCompSimul->setRange(1, TornelOptions::kMaxSimultaneousBuilds);
   SpnEdtCompSimul->setValue(1);
   const QString simultaneas_tip =
       "Cuántos proyectos se compilan a la vez; 1 compila uno tras otro.\n"
@@ -321,15 +321,23 @@ void TFrmGnConfc::FormCreate() {
     MmoLogComp->insertPlainText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
     if (at_end) bar->setValue(bar->maximum());
   };
-  EdtRutFuen->setText(QString::fromStdString(c.EdtRutFuen));
-  SpnEdtVerProd->setRange(c.SpnEdtVerProdMin, c.SpnEdtVerProdMax);
-  SpnEdtVerProd->setValue(c.SpnEdtVerProd);
-  chkVerRelease->setChecked(c.chkVerRelease);
-  chkVerBuild->setChecked(c.chkVerBuild);
-  sedVerBuild->setValue(c.sedVerBuild);
-  SpnEdtCompSimul->setValue(c.SpnEdtCompSimul);
+  TornelOptions& o = c.options;
+  EdtRutFuen->setText(QString::fromStdString(o.source_folder));
+  SpnEdtVerProd->setRange(c.product_version_min, c.product_version_max);
+  SpnEdtVerProd->setValue(o.product_version);
+  chkVerRelease->setChecked(o.increment_release);
+  chkVerBuild->setChecked(o.fixed_build);
+  sedVerBuild->setValue(o.build_number);
+  SpnEdtCompSimul->setValue(o.simultaneous_builds);
   chkVerBuildClick();
-  pgcMain->setTabVisible(pgcMain->indexOf(tbsProjProp), c.VerProjProp);
+  pgcMain->setTabVisible(pgcMain->indexOf(tbsProjProp), o.show_properties);
+  // The controls edit the options themselves: a run and a closing window
+  // take them as they stand.
+  connect(SpnEdtVerProd, &QSpinBox::valueChanged, this, [&o](int v) { o.product_version = v; });
+  connect(chkVerRelease, &QCheckBox::toggled, this, [&o](bool on) { o.increment_release = on; });
+  connect(chkVerBuild, &QCheckBox::toggled, this, [&o](bool on) { o.fixed_build = on; });
+  connect(sedVerBuild, &QSpinBox::valueChanged, this, [&o](int v) { o.build_number = v; });
+  connect(SpnEdtCompSimul, &QSpinBox::valueChanged, this, [&o](int v) { o.simultaneous_builds = v; });
   props_model_->Refresh(true);
 }
 
@@ -386,23 +394,12 @@ void TFrmGnConfc::closeEvent(QCloseEvent* event) {
 
 void TFrmGnConfc::FormDestroy() {
   destroyed_ = true;
-  SyncToCore();
   core_->FormDestroy();
 }
 
-void TFrmGnConfc::SyncToCore() {
-  TornelCore& c = *core_;
-  c.EdtRutFuen = EdtRutFuen->text().toStdString();
-  c.SpnEdtVerProd = SpnEdtVerProd->value();
-  c.chkVerRelease = chkVerRelease->isChecked();
-  c.chkVerBuild = chkVerBuild->isChecked();
-  c.sedVerBuild = sedVerBuild->value();
-  c.SpnEdtCompSimul = SpnEdtCompSimul->value();
-}
-
 void TFrmGnConfc::EdtRutFuenChange(const QString& text) {
+  core_->options.source_folder = text.toStdString();
   if (core_->Running()) return;
-  core_->EdtRutFuen = text.toStdString();
   core_->EdtRutFuenChange();
   BitBtnErrores->setEnabled(false);
   fuentes_model_->Refresh(true);
@@ -423,12 +420,12 @@ void TFrmGnConfc::BitBtnDirServClick() {
 
 void TFrmGnConfc::btnFiltFntsClick() {
   QStringList lines;
-  for (const std::string& line : core_->FSlFiltProj) lines << QString::fromStdString(line);
+  for (const std::string& line : core_->options.program_filter) lines << QString::fromStdString(line);
   QString text = lines.join('\n');
   if (InputMemo(this, windowTitle(), "Filtrar programas", false, text) != QDialog::Accepted) return;
-  core_->FSlFiltProj.clear();
+  core_->options.program_filter.clear();
   if (text.isEmpty()) return;
-  for (const QString& line : text.split('\n')) core_->FSlFiltProj.push_back(line.toStdString());
+  for (const QString& line : text.split('\n')) core_->options.program_filter.push_back(line.toStdString());
 }
 
 void TFrmGnConfc::DeleteProperty() {
@@ -455,7 +452,7 @@ void TFrmGnConfc::Pump() {
 void TFrmGnConfc::BitBtnAceptarClick() {
   if (core_->Running()) return;
   bool aplicar_filtro = false;
-  if (!core_->FSlFiltProj.empty()) {
+  if (!core_->options.program_filter.empty()) {
     const app::IDialogs::Answer answer =
         dialogs_.Ask(windowTitle().toStdString(), kPreguntaFiltro, app::IDialogs::QuestionIcon::kQuestion);
     // Escape or the close box is no answer: a run that rewrites every
@@ -464,7 +461,6 @@ void TFrmGnConfc::BitBtnAceptarClick() {
     aplicar_filtro = answer == app::IDialogs::Answer::kYes;
   }
   BitBtnErrores->setEnabled(false);
-  SyncToCore();
   SetRunning(true);
   TornelCore::WindowRunResult r = core_->RunFromWindow(aplicar_filtro);
   SetRunning(false);

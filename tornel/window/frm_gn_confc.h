@@ -65,8 +65,6 @@ class TFrmGnConfc : public QWidget {
   void FormDestroy();
   void EdtRutFuenChange(const QString& text);
   void chkVerBuildClick();
-  // Window controls to the core's parameters, before a run and at the end.
-  void SyncToCore();
   // Keeps the window live and current while a run works.
   void Pump();
   void SetRunning(bool running);

@@ -257,7 +257,7 @@ TEST_F(WindowTest, FilterQuestionDecidesWhetherTheFilterApplies) {
   for (const Case& c : cases) {
     std::remove((bin_ + "/builds.log").c_str());
     auto w = Open();
-    w->Core().FSlFiltProj = {"MGNAAA"};
+    w->Core().options.program_filter = {"MGNAAA"};
     Find<QLineEdit>(w.get(), "EdtRutFuen")->setText(QString::fromStdString(root_.Path("src")));
     dialogs_.Clear();
     dialogs_.answers = {c.answer};
@@ -442,7 +442,7 @@ TEST_F(WindowTest, FolderPickerStartsAtTheTypedFolderAndEmptiesTheResults) {
 
 TEST_F(WindowTest, FilterEditorKeepsOneLinePerEntryAndCancelChangesNothing) {
   auto w = Open();
-  w->Core().FSlFiltProj = {"MGNAAA", "^G"};
+  w->Core().options.program_filter = {"MGNAAA", "^G"};
   testsupport::WhenModal([](QWidget* dialog) {
     EXPECT_EQ(dialog->objectName(), "dlgInputMemo");
     EXPECT_EQ(dialog->size(), QSize(543, 246));
@@ -455,13 +455,13 @@ TEST_F(WindowTest, FilterEditorKeepsOneLinePerEntryAndCancelChangesNothing) {
     dialog->findChild<QPushButton*>("btnOk")->click();
   });
   w->btnFiltFntsClick();
-  EXPECT_EQ(w->Core().FSlFiltProj, (std::vector<std::string>{"MGNBBB", "uno, dos"}));
+  EXPECT_EQ(w->Core().options.program_filter, (std::vector<std::string>{"MGNBBB", "uno, dos"}));
   testsupport::WhenModal([](QWidget* dialog) {
     dialog->findChild<QPlainTextEdit*>("mmoInput")->setPlainText("lost");
     dialog->findChild<QPushButton*>("btnCancel")->click();
   });
   w->btnFiltFntsClick();
-  EXPECT_EQ(w->Core().FSlFiltProj, (std::vector<std::string>{"MGNBBB", "uno, dos"}));
+  EXPECT_EQ(w->Core().options.program_filter, (std::vector<std::string>{"MGNBBB", "uno, dos"}));
   w->close();
   EXPECT_NE(ReadAll(bin_ + "/Tornel.xml").find("<INIC Name=\"FILTPROJ\">MGNBBB,\"uno, dos\"</INIC>"),
             std::string::npos);

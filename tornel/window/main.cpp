@@ -59,7 +59,7 @@ void PrintUsage() {
       dir.c_str(), platform::ExtractFileName(platform::SiblingFile(".xml")).c_str(),
       platform::ExtractFileName(platform::SiblingFile("_cdsProjProp.xml")).c_str(),
       platform::ExtractFileName(platform::SiblingFile(".txt")).c_str(),
-      platform::ExtractFileName(platform::SiblingFile(".log")).c_str(), tornel::TornelCore::kCompSimulMax);
+      platform::ExtractFileName(platform::SiblingFile(".log")).c_str(), tornel::TornelOptions::kMaxSimultaneousBuilds);
 }
 
 int RunUnattended(int argc, char** argv) {
@@ -82,11 +82,11 @@ int RunUnattended(int argc, char** argv) {
   std::optional<int> simultaneous;
   if (const char* env = std::getenv("TORNEL_COMPILACIONES"); env && *env) {
     simultaneous = platform::StrToIntStrict(env);
-    if (!simultaneous || *simultaneous < 1 || *simultaneous > tornel::TornelCore::kCompSimulMax) {
+    if (!simultaneous || *simultaneous < 1 || *simultaneous > tornel::TornelOptions::kMaxSimultaneousBuilds) {
       std::fprintf(stderr,
                    "Tornel: error: TORNEL_COMPILACIONES='%s' no es un número de compilaciones "
                    "simultáneas de 1 a %d\n",
-                   env, tornel::TornelCore::kCompSimulMax);
+                   env, tornel::TornelOptions::kMaxSimultaneousBuilds);
       return 1;
     }
   }
@@ -99,15 +99,15 @@ int RunUnattended(int argc, char** argv) {
   };
   int status = 0;
   tornel::TornelCore core(platform::ExecutablePath(), hooks);
-  const int saved_simultaneous = core.SpnEdtCompSimul;
-  if (simultaneous) core.SpnEdtCompSimul = *simultaneous;
+  // The variable is this run's only: the saved setting stays.
+  tornel::TornelOptions own = core.options;
+  if (simultaneous) own.simultaneous_builds = *simultaneous;
   try {
-    core.CompilarParametros(argv[1], *version, argc > 3 ? argv[3] : "");
+    core.CompilarParametros(own, argv[1], *version, argc > 3 ? argv[3] : "");
   } catch (const std::exception& e) {
     dialogs.Error(tornel::kTituloAplicacion, e.what());
     status = 1;
   }
-  core.SpnEdtCompSimul = saved_simultaneous;  // the variable is this run's only
   core.FormDestroy();
   return status;
 }

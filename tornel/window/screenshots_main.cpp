@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   testsupport::SaveWindow(&window, "main_propiedades");
   tabs->setCurrentIndex(0);
 
-  window.Core().FSlFiltProj = {"MGNAAA", "^G", "GNCCC"};
+  window.Core().options.program_filter = {"MGNAAA", "^G", "GNCCC"};
   WhenVisible("tornel::InputMemoDialog", [](QWidget* w) {
     testsupport::SaveWindow(w, "filtro");
     static_cast<QDialog*>(w)->reject();
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
   });
   during->start(20);
   window.BitBtnAceptarClick();
-  window.Core().FSlFiltProj.clear();
+  window.Core().options.program_filter.clear();
   testsupport::SaveWindow(&window, "main_despues");
   WhenVisible("QPrintPreviewDialog", [](QWidget* w) {
     w->resize(900, 760);
