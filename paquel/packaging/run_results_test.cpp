@@ -44,7 +44,6 @@ PaquelCore::RunResult RunWithFindingsInAndOut(const std::string& folder) {
                 {"MGNAAAAA : No Existe la Sdml ", ProgramReport::Kind::kError, std::nullopt}};
   p.failed = true;
   run.reports.push_back(p);
-  run.failed = 1;
   return run;
 }
 
@@ -96,7 +95,7 @@ TEST(PaquelJson, ResultOfTheRun) {
   EXPECT_EQ(result_of({}, run), "succeeded\n");
   run.reports.emplace_back().messages = {{"las Version ...", ProgramReport::Kind::kWarning, {}}};
   EXPECT_EQ(result_of({}, run), "with_warnings\n");
-  run.failed = 1;
+  run.reports.back().failed = true;
   EXPECT_EQ(result_of({}, run), "with_errors\n");
   RunInfo failed;
   failed.error = "No Ha Selecionado la Ruta del programa";
