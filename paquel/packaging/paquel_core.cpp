@@ -211,7 +211,7 @@ void PaquelCore::ProcessProgram(const std::string& folder, ProgramCheck checked,
   // The program's lines join the run's, and its record the run's, whatever
   // happened.
   auto collect = [&] {
-    const std::vector<std::string>& lines = checked.mensajes.Lines();
+    const std::vector<std::string>& lines = checked.messages.Lines();
     result.lines.insert(result.lines.end(), lines.begin(), lines.end());
     const double seconds =
         checked.seconds + std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -238,7 +238,7 @@ void PaquelCore::ProcessProgram(const std::string& folder, ProgramCheck checked,
 
 void PaquelCore::Package(ProgramCheck& checked, PathSet* written, Outcome& outcome) {
   const Program& p = checked.p;
-  TPqStringList& messages = checked.mensajes;
+  TPqStringList& messages = checked.messages;
   OrganizeRelease(p, messages, written, outcome.archive);
   const int warnings = messages.Count();
   if (options.saved.EMPMASIVO && messages.Empty())
@@ -258,7 +258,7 @@ bool PaquelCore::KeepError(const std::exception& e, const std::string& folder, P
   if (!options.saved.EMPMASIVO && !options.unattended) return true;
   // Mass mode keeps the error in the program's lines; unattended single
   // mode does too, so that the report shows why the program failed.
-  TPqStringList& messages = checked.mensajes;
+  TPqStringList& messages = checked.messages;
   outcome.error_line = outcome.error_finding ? messages.Add(e.what(), *outcome.error_finding)
                                              : messages.Add(e.what());
   return false;
@@ -278,7 +278,7 @@ ProgramReport PaquelCore::ReportOf(const std::string& folder, const ProgramCheck
   report.archive = outcome.archive;
   report.failed = outcome.failed;
   report.seconds = seconds;
-  report.messages = KindsOfLines(checked.mensajes, outcome.error_line, outcome.success_line);
+  report.messages = KindsOfLines(checked.messages, outcome.error_line, outcome.success_line);
   // Interactive single mode shows the error alone, outside the lines.
   if (!outcome.error_text.empty() && outcome.error_line < 0)
     report.messages.push_back({outcome.error_text, ProgramReport::Kind::kError, outcome.error_finding});

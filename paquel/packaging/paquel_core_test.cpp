@@ -227,7 +227,7 @@ TEST_F(MassRun, ChecksMadeAheadOfAPackagingThatChangesTheirFolderAreMadeAgain) {
       s.ini = &ini;
       s.validator = &validator;
       const ProgramCheck before = CheckProgram(alone.Path("fuentes/GNZZZZZ"), s, {});
-      EXPECT_TRUE(before.is_program && !before.error && before.mensajes.Empty()) << c.name;
+      EXPECT_TRUE(before.is_program && !before.error && before.messages.Empty()) << c.name;
     }
     if (c.changed.empty()) {
       EXPECT_EQ(in_turn.lines, std::vector<std::string>{"MGNAAAAA : Se organizaron los archivos con exito"})

@@ -265,9 +265,9 @@ ProgramCheck CheckProgram(const std::string& folder, const CheckSettings& s,
   const auto started = std::chrono::steady_clock::now();
   try {
     const StructureCheck check{folder, s.destination, s.mass_mode, s.include_service};
-    c.is_program = CheckStructure(check, *s.ini, c.p, c.state.gBoSoloServ, c.mensajes, advance);
+    c.is_program = CheckStructure(check, *s.ini, c.p, c.state.gBoSoloServ, c.messages, advance);
     if (c.is_program) {
-      if (s.connections) CheckSources(c.p, *s.validator, c.state, c.mensajes, hooks.pump, read);
+      if (s.connections) CheckSources(c.p, *s.validator, c.state, c.messages, hooks.pump, read);
       ValidarPropiedadesProyecto({c.p.folder, c.p.code, c.state.gBoSoloServ, s.packages});
     }
   } catch (...) {

@@ -41,7 +41,7 @@ CheckSettings CheckSettingsFor(const PaquelOptions& options, const platform::Ini
 struct ProgramCheck {
   Program p;
   SourceCheckState state;
-  TPqStringList mensajes;
+  TPqStringList messages;
   // The progress steps reached, when they were kept rather than shown.
   std::vector<std::string> steps;
   bool is_program = true;  // false: a mass-mode folder that is no program folder

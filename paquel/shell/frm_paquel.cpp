@@ -247,8 +247,8 @@ void TFrmPaquel::EdtRutaChange() {
 void TFrmPaquel::SuggestDestination() {
   suggested_for_ = EdtRuta->text();
   if (!core_->options.saved.SUGNOMB) return;
-  const QString ruta = EdtRuta->text();
-  EdtRutaDestino->setText((ruta.size() > 8 ? ruta.left(ruta.size() - 8) : QString()) + "Calidad");
+  const QString path = EdtRuta->text();
+  EdtRutaDestino->setText((path.size() > 8 ? path.left(path.size() - 8) : QString()) + "Calidad");
 }
 
 void TFrmPaquel::EdtRutaExit() {
