@@ -199,12 +199,13 @@ struct SourceValidator::ReadBuffers {
   }
 };
 
-int SourceValidator::ValidarConexion(const std::string& pStFileName,
-                                      const std::string& pStTipCarpeta,
-                                      TPqStringList& pSlMensaje, SourceCheckState& estado,
-                                      const std::string& en_disco, int* result_line) const {
-  if (pStTipCarpeta == kCliente && estado.gBoSoloServ) return 0;
-  int result = 0;
+SourceResult SourceValidator::ValidarConexion(const std::string& pStFileName,
+                                               const std::string& pStTipCarpeta,
+                                               TPqStringList& pSlMensaje, SourceCheckState& estado,
+                                               const std::string& en_disco,
+                                               int* result_line) const {
+  if (pStTipCarpeta == kCliente && estado.gBoSoloServ) return SourceResult::kNothing;
+  SourceResult result = SourceResult::kNothing;
   // Borrowed for this file: the validator serves several threads at once.
   std::unique_ptr<ReadBuffers> buffers;
   {
@@ -233,7 +234,7 @@ int SourceValidator::ValidarConexion(const std::string& pStFileName,
     pSlMensaje.Add(e.what());
   }
   // The text still lies in the buffers until they are given back.
-  if (result_line) *result_line = result != 0 && result_at <= texto.size() ? LineAt(texto, result_at) : 0;
+  if (result_line) *result_line = result != SourceResult::kNothing && result_at <= texto.size() ? LineAt(texto, result_at) : 0;
   buffers->Trim();
   std::lock_guard<std::mutex> lock(buffers_mutex_);
   free_buffers_.push_back(std::move(buffers));
@@ -337,7 +338,7 @@ void SourceValidator::CheckUnit(const SourceText& src, const std::string& nombre
 struct SourceValidator::FormScan {
   FormScan(const SourceText& src, const std::string& nombre, const std::string& ruta,
            const std::string& tipo_carpeta, TPqStringList& mensajes, SourceCheckState& estado,
-           int& result, size_t& result_at)
+           SourceResult& result, size_t& result_at)
       : src(src), nombre(nombre), ruta(ruta), tipo_carpeta(tipo_carpeta),
         cliente(tipo_carpeta == kCliente), servidor(tipo_carpeta == kServidor), mensajes(mensajes),
         estado(estado), result(result), result_at(result_at) {}
@@ -346,10 +347,10 @@ struct SourceValidator::FormScan {
   Finding At(Rule rule, std::string_view linea) const {
     return {rule, ruta, LineAt(src.text, static_cast<size_t>(linea.data() - src.text.data()))};
   }
-  // The code reached, and where: the line that first reached it.
-  void Reach(int code, std::string_view linea) {
-    if (result == code) return;
-    result = code;
+  // The answer reached, and where: the line that first reached it.
+  void Reach(SourceResult answer, std::string_view linea) {
+    if (result == answer) return;
+    result = answer;
     result_at = static_cast<size_t>(linea.data() - src.text.data());
   }
 
@@ -361,7 +362,7 @@ struct SourceValidator::FormScan {
   bool servidor;
   TPqStringList& mensajes;
   SourceCheckState& estado;
-  int& result;
+  SourceResult& result;
   size_t& result_at;
   // Whether the object whose lines are read is of a checked kind.
   bool revisado() const { return tipo_revisado != ObjectKind::kUnchecked; }
@@ -374,8 +375,8 @@ struct SourceValidator::FormScan {
 
 void SourceValidator::CheckForm(const SourceText& src, const std::string& nombre,
                                 const std::string& ruta, const std::string& pStTipCarpeta,
-                                TPqStringList& pSlMensaje, SourceCheckState& estado, int& result,
-                                size_t& result_at) const {
+                                TPqStringList& pSlMensaje, SourceCheckState& estado,
+                                SourceResult& result, size_t& result_at) const {
   const std::string_view texto = src.text;
   if (!src.has_lines) throw platform::Error("El archivo está vacío");
   // A form saved in binary cannot be read line by line. (Every line break
@@ -390,8 +391,9 @@ void SourceValidator::CheckForm(const SourceText& src, const std::string& nombre
   // Every line is judged as CheckFormLine judges it, but only a line that
   // holds a word of the rules can change anything: outside a checked object
   // only a header does something, and inside one a line without any of the
-  // words only sets the code the object's header line set already (2 while
-  // the notes title is missing, nothing once it was seen). So the scan goes
+  // words only sets the answer the object's header line set already
+  // (kUntitledNotes while the notes title is missing, nothing once it was
+  // seen). So the scan goes
   // from one line holding such a word to the next, over the binary data and
   // the plain properties in between.
   for (size_t pos = 0; pos < texto.size();) {
@@ -413,7 +415,7 @@ void SourceValidator::CheckForm(const SourceText& src, const std::string& nombre
 }
 
 bool SourceValidator::CheckFormLine(std::string_view linea, bool cabecera, FormScan& scan) const {
-  const int& result = scan.result;
+  const SourceResult& result = scan.result;
   SourceCheckState& estado = scan.estado;
   // The words of the rules the line holds, looked for once.
   uint64_t palabras = 0;
@@ -433,7 +435,7 @@ bool SourceValidator::CheckFormLine(std::string_view linea, bool cabecera, FormS
   const bool utf8 = scan.src.utf8;
 
   if (tiene(kConnected)) {
-    scan.Reach(1, linea);
+    scan.Reach(SourceResult::kOpenConnection, linea);
     return true;
   }
   if (scan.servidor) {
@@ -453,24 +455,24 @@ bool SourceValidator::CheckFormLine(std::string_view linea, bool cabecera, FormS
   if (!estado.gBoTituloNota) {
     estado.gBoTituloNota =
         scan.tipo_revisado == ObjectKind::kNotes && tiene(kTituloForma);
-    scan.Reach(estado.gBoTituloNota ? 0 : 2, linea);
+    scan.Reach(estado.gBoTituloNota ? SourceResult::kNothing : SourceResult::kUntitledNotes, linea);
   }
   // Each pattern below needs its word in the line (none of the words has a
   // k or an s that a UTF-8 match would widen).
   auto activo = [&] { return tiene(kActive) && FReActivo.Search(linea, utf8); };
-  if (result == 0 || result == 3) {
+  if (result == SourceResult::kNothing || result == SourceResult::kActiveDataSet) {
     if (scan.tipo_revisado == ObjectKind::kSClientDataSet && activo()) {
       estado.gSlObjCone.push_back(scan.src.Utf8(objeto));
-      scan.Reach(3, linea);
+      scan.Reach(SourceResult::kActiveDataSet, linea);
     }
     if (scan.tipo_revisado == ObjectKind::kTClientDataSet && objeto == "CdsGnEmpre" && activo())
-      scan.Reach(8, linea);
+      scan.Reach(SourceResult::kCdsGnEmpreActive, linea);
   }
   if (tiene(kOnCreate) && FReOnCreate.Search(linea, utf8)) {
     const size_t igual = linea.find('=');
     const std::string valor =
         platform::UpperCase(platform::Trim(igual == npos ? linea : linea.substr(igual + 1)));
-    scan.Reach(valor == "NIL" ? 6 : 7, linea);
+    scan.Reach(valor == "NIL" ? SourceResult::kOnCreateNil : SourceResult::kOnCreateHandler, linea);
     return true;
   }
   // The form text stores AllowEdit first among the preview options, and

@@ -7,6 +7,7 @@
 // threads may check files with it at once.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +26,19 @@ namespace paquel {
 // "OBJECT" or "INHERIT" anywhere.
 bool EsLineaDeObjeto(std::string_view line);
 
+// What ValidarConexion answers about one file; the values are the codes
+// TraducirNum turns into errors. A later finding in a form replaces an
+// earlier one.
+enum class SourceResult : int16_t {
+  kNothing = 0,            // also every unit, and files skipped or unreadable
+  kOpenConnection = 1,     // stops the scan
+  kUntitledNotes = 2,      // client object met before any titled notes component
+  kActiveDataSet = 3,      // an SClientDataSet left active
+  kOnCreateNil = 6,        // stops the scan
+  kOnCreateHandler = 7,    // stops the scan
+  kCdsGnEmpreActive = 8,   // the company data set left active
+};
+
 class SourceValidator {
  public:
   SourceValidator();
@@ -33,16 +47,13 @@ class SourceValidator {
   // Checks one unit (".pas") or text form (".dfm") of the client program
   // ("Cliente") or of the server ("Servidor"). Warnings go to pSlMensaje; the
   // flags and offending object names accumulate in estado across the files
-  // of one program. Answers 0 (nothing), 1 (open connection), 2 (client
-  // object met before any notes title), 3 (active SClientDataSet), 6
-  // (OnCreate set to nil), 7 (OnCreate set to a handler) or 8 (CdsGnEmpre
-  // active). Never throws: a file that cannot be loaded or checked adds two
-  // lines and keeps the code reached. Messages name the file as
+  // of one program. Never throws: a file that cannot be loaded or checked
+  // adds two lines and keeps the answer reached. Messages name the file as
   // pStFileName spells it; en_disco, when given, is where it is read (the
   // same file in the letter case found on disk), and where findings are
   // placed. result_line, when given, receives the line (from 1) where the
-  // answer's code was reached, 0 when unknown.
-  int ValidarConexion(const std::string& pStFileName, const std::string& pStTipCarpeta,
+  // answer was reached, 0 when unknown.
+  SourceResult ValidarConexion(const std::string& pStFileName, const std::string& pStTipCarpeta,
                       TPqStringList& pSlMensaje, SourceCheckState& estado,
                       const std::string& en_disco = {}, int* result_line = nullptr) const;
 
@@ -64,11 +75,11 @@ class SourceValidator {
                  SourceCheckState& estado) const;
   UnitFindings FindInUnit(const SourceText& src, bool cliente, bool servidor,
                           bool buscar_preview) const;
-  // result holds the code reached, also when a failure ends the scan, and
-  // result_at where in the text it was reached.
+  // result holds the answer reached, also when a failure ends the scan,
+  // and result_at where in the text it was reached.
   void CheckForm(const SourceText& src, const std::string& nombre, const std::string& ruta,
                  const std::string& pStTipCarpeta, TPqStringList& pSlMensaje,
-                 SourceCheckState& estado, int& result, size_t& result_at) const;
+                 SourceCheckState& estado, SourceResult& result, size_t& result_at) const;
   // One line of a form, as the scan judges every line; true ends the scan.
   // cabecera: the line is known to open an object.
   bool CheckFormLine(std::string_view linea, bool cabecera, FormScan& scan) const;

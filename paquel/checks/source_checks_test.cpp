@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -11,8 +12,13 @@
 #include "testsupport/temp_dir.h"
 
 namespace paquel {
+
+// Failures name an answer by its code.
+void PrintTo(SourceResult r, std::ostream* os) { *os << static_cast<int>(r); }
+
 namespace {
 
+using enum SourceResult;
 using namespace std::string_literals;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -56,7 +62,7 @@ bool Untouched(const SourceCheckState& e) {
 
 class SourceChecks : public ::testing::Test {
  protected:
-  int Check(const std::string& name, std::string_view bytes, const std::string& kind = "Cliente") {
+  SourceResult Check(const std::string& name, std::string_view bytes, const std::string& kind = "Cliente") {
     return validador.ValidarConexion(dir.Write(name, bytes), kind, mensajes, estado);
   }
   // The messages added since the last call.
@@ -133,7 +139,7 @@ TEST_F(SourceChecks, UnitRulesWarnWithTheirTextsAndKinds) {
       {"procedure Nada;", "Cliente", {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Check("UGnAbcde.pas", c.text, c.kind), 0) << c.text;
+    EXPECT_EQ(Check("UGnAbcde.pas", c.text, c.kind), kNothing) << c.text;
     Lines expected;
     for (const std::string& rule : c.rules) expected.push_back(UnitWarning("UGnAbcde.pas", rule));
     EXPECT_EQ(Taken(), expected) << c.text << " / " << c.kind;
@@ -147,7 +153,7 @@ TEST_F(SourceChecks, UnitWarningsComeInRuleOrder) {
       "{ TODO cQuemado }",
       "s := ValorEscrito(X); frxRpt.DesignReport; gHandleTareas := 0;",
   });
-  EXPECT_EQ(Check("dir/UGnAbcde.pas", unit), 0);
+  EXPECT_EQ(Check("dir/UGnAbcde.pas", unit), kNothing);
   const std::string f = "UGnAbcde.pas";
   EXPECT_THAT(Taken(), ElementsAre(UnitWarning(f, kDesign), UnitWarning(f, kHandle),
                                    UnitWarning(f, kDnm), UnitWarning(f, kQuick),
@@ -174,49 +180,49 @@ TEST_F(SourceChecks, ResultCodesOfClientForms) {
   struct Case {
     const char* name;
     std::string form;
-    int code;
+    SourceResult code;
     Lines obj_cone;
   } cases[] = {
-      {"plain", Text({"object FrmA: TFrmA", "  Caption = 'A'", "end"}), 0, {}},
+      {"plain", Text({"object FrmA: TFrmA", "  Caption = 'A'", "end"}), kNothing, {}},
       {"open connection",
        Text({"object DmA: TDataModule", "  object DmCon: SDCOMConnection", "    Connected = True",
              "  end", "  object CdsA: SClientDataSet", "    Active = True", "  end", "end"}),
-       1, {}},
-      {"open database", Text({"object DbA: SDatabase", "  connected = true", "end"}), 1, {}},
+       kOpenConnection, {}},
+      {"open database", Text({"object DbA: SDatabase", "  connected = true", "end"}), kOpenConnection, {}},
       {"connection of an unchecked kind",
        Text({"object FrmA: TForm", "  object Con: TADOConnection", "    Connected = True",
              "  end", "end"}),
-       0, {}},
+       kNothing, {}},
       {"connected without blanks",
-       Text({"object DmCon: SDCOMConnection", "  Connected=True", "end"}), 0, {}},
+       Text({"object DmCon: SDCOMConnection", "  Connected=True", "end"}), kNothing, {}},
       {"active SClientDataSet",
        Text({"object FrmA: TFrmA", "  object CdsUno: SClientDataSet", "    Active = True", "  end",
              "  object CdsDos: sclientdataset", "    Active = True", "  end", "end"}),
-       3, {"CdsUno", "CdsDos"}},
+       kActiveDataSet, {"CdsUno", "CdsDos"}},
       {"inactive or other property",
        Text({"object CdsUno: SClientDataSet", "  Active=True", "  ReadOnlyActive = True", "end"}),
-       0, {}},
+       kNothing, {}},
       {"CdsGnEmpre active",
        Text({"object FrmA: TFrmA", "  object CdsUno: SClientDataSet", "    Active = True", "  end",
              "  object CdsGnEmpre: TClientDataSet", "    Active = True", "  end",
              "  object CdsDos: SClientDataSet", "    Active = True", "  end", "end"}),
-       8, {"CdsUno"}},
+       kCdsGnEmpreActive, {"CdsUno"}},
       {"CdsGnEmpre spelled otherwise",
-       Text({"object cdsGnEmpre: TClientDataSet", "  Active = True", "end"}), 0, {}},
+       Text({"object cdsGnEmpre: TClientDataSet", "  Active = True", "end"}), kNothing, {}},
       {"OnCreate nil",
        Text({"inherited FrmGnAbcde: TFrmGnAbcde", "  OnCreate = Nil ",
              "  object CdsUno: SClientDataSet", "    Active = True", "  end", "end"}),
-       6, {}},
+       kOnCreateNil, {}},
       {"OnCreate handler",
        Text({"inherited FrmGnAbcde: TFrmGnAbcde", "  OnCreate = FormCreate",
              "  object CdsUno: SClientDataSet", "    Active = True", "  end", "end"}),
-       7, {}},
+       kOnCreateHandler, {}},
       {"OnCreate after an active data set",
        Text({"object FrmA: TfrmA", "  object CdsUno: SClientDataSet", "    Active = True",
              "  end", "  object FrmHija: TFrmHija", "    OnCreate = nil", "  end", "end"}),
-       6, {"CdsUno"}},
+       kOnCreateNil, {"CdsUno"}},
       {"OnCreate of an unchecked kind",
-       Text({"object FrmA: TForm", "  OnCreate = nil", "end"}), 0, {}},
+       Text({"object FrmA: TForm", "  OnCreate = nil", "end"}), kNothing, {}},
   };
   for (const Case& c : cases) {
     estado = SourceCheckState{};
@@ -240,7 +246,7 @@ TEST_F(SourceChecks, ObjectNamesComeFromTheHeaderLine) {
   for (const Case& c : cases) {
     estado = SourceCheckState{};
     estado.gBoTituloNota = true;
-    EXPECT_EQ(Check("UGnA.dfm", Text({c.header, "  Active = True", "end"})), 3) << c.header;
+    EXPECT_EQ(Check("UGnA.dfm", Text({c.header, "  Active = True", "end"})), kActiveDataSet) << c.header;
     EXPECT_THAT(estado.gSlObjCone, ElementsAre(c.name));
   }
 }
@@ -250,14 +256,14 @@ TEST_F(SourceChecks, AnEmbeddedFrameBelongsToTheObjectBeforeIt) {
   const std::string inline_frame =
       Text({"object FrmA: TForm", "  object CdsUno: SClientDataSet", "  inline FraDatos: TFraDatos",
             "    Active = True", "  end", "end"});
-  EXPECT_EQ(Check("UGnA.dfm", inline_frame), 3);
+  EXPECT_EQ(Check("UGnA.dfm", inline_frame), kActiveDataSet);
   EXPECT_THAT(estado.gSlObjCone, ElementsAre("CdsUno"));
 
   estado.gSlObjCone.clear();
   const std::string object_frame =
       Text({"object FrmA: TForm", "  object CdsUno: SClientDataSet", "  object FraDatos: TFraDatos",
             "    Active = True", "  end", "end"});
-  EXPECT_EQ(Check("UGnA.dfm", object_frame), 0);
+  EXPECT_EQ(Check("UGnA.dfm", object_frame), kNothing);
   EXPECT_THAT(estado.gSlObjCone, IsEmpty());
 }
 
@@ -265,22 +271,22 @@ TEST_F(SourceChecks, NotesTitleFreesLaterFormsOfTheProgram) {
   const std::string plain_form =
       Text({"object FrmA: TFrmA", "  object CdsUno: SClientDataSet", "    Active = True", "  end",
             "end"});
-  EXPECT_EQ(Check("UGnA.dfm", plain_form), 2);
+  EXPECT_EQ(Check("UGnA.dfm", plain_form), kUntitledNotes);
   EXPECT_FALSE(estado.gBoTituloNota);
   EXPECT_THAT(estado.gSlObjCone, IsEmpty());  // no data set is judged while the title is missing
 
   const std::string untitled =
       Text({"object FrmB: TForm", "  object Notas: TMNotas", "    Lineas = 3", "  end", "end"});
-  EXPECT_EQ(Check("UGnB.dfm", untitled), 2);
+  EXPECT_EQ(Check("UGnB.dfm", untitled), kUntitledNotes);
   EXPECT_FALSE(estado.gBoTituloNota);
 
   const std::string titled =
       Text({"object FrmMain: TFrmMain", "  object Notas: TMNotas", "    TituloForma = 'Abc'",
             "  end", "  object DbA: SQuery", "  end", "end"});
-  EXPECT_EQ(Check("UGnAbcde.dfm", titled), 0);
+  EXPECT_EQ(Check("UGnAbcde.dfm", titled), kNothing);
   EXPECT_TRUE(estado.gBoTituloNota);
 
-  EXPECT_EQ(Check("UGnC.dfm", plain_form), 3);
+  EXPECT_EQ(Check("UGnC.dfm", plain_form), kActiveDataSet);
   EXPECT_THAT(estado.gSlObjCone, ElementsAre("CdsUno"));
   EXPECT_THAT(Taken(), IsEmpty());
 }
@@ -306,7 +312,7 @@ TEST_F(SourceChecks, ServerFormsReportFieldsAndAncestorReferences) {
       "  end",
       "end",
   });
-  EXPECT_EQ(Check("DmGnAbcde.dfm", form, "Servidor"), 0);
+  EXPECT_EQ(Check("DmGnAbcde.dfm", form, "Servidor"), kNothing);
   EXPECT_THAT(Taken(),
               ElementsAre("El campo CdsXNOM tipo fkLookup existe en el servidor Verifique...",
                           "El campo CdsXCAL tipo fkCalculated existe en el servidor Verifique..."));
@@ -315,12 +321,12 @@ TEST_F(SourceChecks, ServerFormsReportFieldsAndAncestorReferences) {
 
   EXPECT_EQ(Check("DmCon.dfm", Text({"object DmCon: SDCOMConnection", "  Connected = True", "end"}),
                   "Servidor"),
-            1);
+            kOpenConnection);
 
   // The same fields in a client form are no concern.
   estado = SourceCheckState{};
   estado.gBoTituloNota = true;
-  EXPECT_EQ(Check("UGnAbcde.dfm", form), 6);
+  EXPECT_EQ(Check("UGnAbcde.dfm", form), kOnCreateNil);
   EXPECT_THAT(Taken(), IsEmpty());
   EXPECT_THAT(estado.gSlObjCone, ElementsAre("CdsUno"));
 }
@@ -345,7 +351,7 @@ TEST_F(SourceChecks, ReportPreviewMustDisallowEditing) {
       "  end",
       "end",
   });
-  EXPECT_EQ(Check("dir/UGnA.dfm", form), 0);
+  EXPECT_EQ(Check("dir/UGnA.dfm", form), kNothing);
   EXPECT_THAT(Taken(), ElementsAre("En el arhivo UGnA.dfm el objeto frxUno en la propiedad "
                                    "PreviewOptions no tiene en false la opción AllowEdit, "
                                    "verifique..."));
@@ -363,15 +369,15 @@ TEST_F(SourceChecks, ExportAndReportFlagsAfterTheScanOfClientForms) {
       "object frxRpt: TfrxReport",
       "end",
   });
-  EXPECT_EQ(Check("UGnA.dfm", stopped_early, "Servidor"), 1);
+  EXPECT_EQ(Check("UGnA.dfm", stopped_early, "Servidor"), kOpenConnection);
   EXPECT_FALSE(estado.gBoExistPDF);
   EXPECT_FALSE(estado.gBoExistFrx);
-  EXPECT_EQ(Check("UGnA.dfm", stopped_early), 1);
+  EXPECT_EQ(Check("UGnA.dfm", stopped_early), kOpenConnection);
   EXPECT_TRUE(estado.gBoExistPDF);
   EXPECT_TRUE(estado.gBoExistFrx);
 
   // Once seen, a flag stays for the program.
-  EXPECT_EQ(Check("UGnB.dfm", Text({"object FrmB: TForm", "end"})), 0);
+  EXPECT_EQ(Check("UGnB.dfm", Text({"object FrmB: TForm", "end"})), kNothing);
   EXPECT_TRUE(estado.gBoExistPDF);
   EXPECT_TRUE(estado.gBoExistFrx);
 }
@@ -380,7 +386,7 @@ TEST_F(SourceChecks, BinaryFormIsNotRead) {
   const std::string binary =
       "TPF0\x0BTFrmGnAbcde\x0A" "FrmGnAbcde\x04Left\x02\x00\x03Top\x02\x00\x0ATfrxReport\x00\xFF"s;
   for (const char* kind : {"Cliente", "Servidor"}) {
-    EXPECT_EQ(Check("UGnAbcde.dfm", binary, kind), 0);
+    EXPECT_EQ(Check("UGnAbcde.dfm", binary, kind), kNothing);
     EXPECT_THAT(Taken(), ElementsAre(std::string("No se puedo validar el archivo!, en el ") + kind +
                                      " el archivo UGnAbcde.dfm, No se encuentre como texto, "
                                      "valide la propiedad Text Dfm"));
@@ -390,7 +396,7 @@ TEST_F(SourceChecks, BinaryFormIsNotRead) {
 
 TEST_F(SourceChecks, UnreadableFilesAddTwoLines) {
   const std::string missing = dir.Path("UFalta.dfm");
-  EXPECT_EQ(validador.ValidarConexion(missing, "Cliente", mensajes, estado), 0);
+  EXPECT_EQ(validador.ValidarConexion(missing, "Cliente", mensajes, estado), kNothing);
   Lines lines = Taken();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "No se pudo validar el archivo " + missing);
@@ -398,12 +404,12 @@ TEST_F(SourceChecks, UnreadableFilesAddTwoLines) {
 
   // The file is read before its kind is known.
   const std::string other = dir.Path("Notas.txt");
-  EXPECT_EQ(validador.ValidarConexion(other, "Servidor", mensajes, estado), 0);
+  EXPECT_EQ(validador.ValidarConexion(other, "Servidor", mensajes, estado), kNothing);
   EXPECT_EQ(Taken().front(), "No se pudo validar el archivo " + other);
 
   for (const char* empty : {"", "\xEF\xBB\xBF"}) {
     const std::string path = dir.Write("UVacia.dfm", empty);
-    EXPECT_EQ(validador.ValidarConexion(path, "Cliente", mensajes, estado), 0);
+    EXPECT_EQ(validador.ValidarConexion(path, "Cliente", mensajes, estado), kNothing);
     lines = Taken();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "No se pudo validar el archivo " + path);
@@ -411,17 +417,17 @@ TEST_F(SourceChecks, UnreadableFilesAddTwoLines) {
   }
 
   // An empty unit or a file of another kind has nothing to report.
-  EXPECT_EQ(Check("UVacia.pas", ""), 0);
-  EXPECT_EQ(Check("Notas.txt", "object X: SDCOMConnection\r\nConnected = True\r\n"), 0);
+  EXPECT_EQ(Check("UVacia.pas", ""), kNothing);
+  EXPECT_EQ(Check("Notas.txt", "object X: SDCOMConnection\r\nConnected = True\r\n"), kNothing);
   EXPECT_THAT(Taken(), IsEmpty());
 }
 
 TEST_F(SourceChecks, ClientFilesOfAServerOnlyProgramAreSkipped) {
   estado.gBoSoloServ = true;
-  EXPECT_EQ(validador.ValidarConexion(dir.Path("UFalta.dfm"), "Cliente", mensajes, estado), 0);
-  EXPECT_EQ(Check("UGnA.pas", "gHandleTareas := 0;"), 0);
+  EXPECT_EQ(validador.ValidarConexion(dir.Path("UFalta.dfm"), "Cliente", mensajes, estado), kNothing);
+  EXPECT_EQ(Check("UGnA.pas", "gHandleTareas := 0;"), kNothing);
   EXPECT_THAT(Taken(), IsEmpty());
-  EXPECT_EQ(Check("DmGnA.pas", "uses DBTables;", "Servidor"), 0);
+  EXPECT_EQ(Check("DmGnA.pas", "uses DBTables;", "Servidor"), kNothing);
   EXPECT_THAT(Taken(), ElementsAre(UnitWarning("DmGnA.pas", kDbTables)));
 }
 
@@ -430,7 +436,7 @@ TEST_F(SourceChecks, LinesCarryTheProgramPrefixAndPathsIgnoreCase) {
   dir.Write("CGnAbcde/UGnAbcde.pas", "uses DBTables;");
   EXPECT_EQ(validador.ValidarConexion(dir.Path("cgnabcde/ugnabcde.PAS"), "Cliente", mensajes,
                                       estado),
-            0);
+            kNothing);
   EXPECT_THAT(Taken(), ElementsAre("MGNABCDE : El Arhivo ugnabcde.PAS" + kDbTables));
 }
 
@@ -451,18 +457,18 @@ TEST_F(SourceChecks, EncodingsAndLineEnds) {
                         "\0T\0S\0t\0r\0i\0n\0g\0F\0i\0e\0l\0d\0\n\0f\0k\0L\0o\0o\0k\0u\0p\0"s},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Check("DmGnAbcde.dfm", c.bytes, "Servidor"), 0) << c.name;
+    EXPECT_EQ(Check("DmGnAbcde.dfm", c.bytes, "Servidor"), kNothing) << c.name;
     EXPECT_THAT(Taken(), ElementsAre("El campo CdsVersi\xC3\xB3n tipo fkLookup existe en el "
                                      "servidor Verifique..."))
         << c.name;
   }
 
   // A lone CR ends a line too, so "." never spans one.
-  EXPECT_EQ(Check("DmGnAbcde.pas", "x := Application\rTag;", "Servidor"), 0);
-  EXPECT_EQ(Check("DmGnAbcde.pas", "x := Application\nTag;", "Servidor"), 0);
-  EXPECT_EQ(Check("UGnAbcde.pas", "{ TODO revisar\r cQuemado }"), 0);
+  EXPECT_EQ(Check("DmGnAbcde.pas", "x := Application\rTag;", "Servidor"), kNothing);
+  EXPECT_EQ(Check("DmGnAbcde.pas", "x := Application\nTag;", "Servidor"), kNothing);
+  EXPECT_EQ(Check("UGnAbcde.pas", "{ TODO revisar\r cQuemado }"), kNothing);
   EXPECT_THAT(Taken(), IsEmpty());
-  EXPECT_EQ(Check("UGnAbcde.pas", "{ TODO revisar cQuemado en la versi\xF3n }"), 0);
+  EXPECT_EQ(Check("UGnAbcde.pas", "{ TODO revisar cQuemado en la versi\xF3n }"), kNothing);
   EXPECT_THAT(Taken(), ElementsAre(UnitWarning("UGnAbcde.pas", kQuemado)));
 }
 
@@ -481,8 +487,8 @@ TEST_F(SourceChecks, LargeFilesInLinearTime) {
   unit += "frxRpt.Tag := 0;\r\n";
 
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Check("UGnA.dfm", form), 3);
-  EXPECT_EQ(Check("UGnA.pas", unit), 0);
+  EXPECT_EQ(Check("UGnA.dfm", form), kActiveDataSet);
+  EXPECT_EQ(Check("UGnA.pas", unit), kNothing);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_THAT(estado.gSlObjCone, ElementsAre("CdsUltimo"));
@@ -540,14 +546,14 @@ TEST_F(SourceChecks, TheLineOfTheAnswer) {
     const char* name;
     std::string text;
     bool titled;
-    int result;
+    SourceResult result;
     int line;
   } cases[] = {
       {"open connection", Text({"object DmCon: TFrmCon", "  object Db: SDatabase", "    Connected = True", "  end", "end"}),
-       true, 1, 3},
-      {"object before the notes title", Text({"inherited FrmA: TFrmA", "  Caption = 'A'", "end"}), false, 2, 1},
-      {"OnCreate nil, CR alone", "inherited FrmA: TFrmA\r  Tag = 1\r  OnCreate = Nil\rend\r", true, 6, 3},
-      {"nothing", Text({"object FrmA: TForm", "end"}), true, 0, 0},
+       true, kOpenConnection, 3},
+      {"object before the notes title", Text({"inherited FrmA: TFrmA", "  Caption = 'A'", "end"}), false, kUntitledNotes, 1},
+      {"OnCreate nil, CR alone", "inherited FrmA: TFrmA\r  Tag = 1\r  OnCreate = Nil\rend\r", true, kOnCreateNil, 3},
+      {"nothing", Text({"object FrmA: TForm", "end"}), true, kNothing, 0},
   };
   for (const Case& c : cases) {
     estado = SourceCheckState();

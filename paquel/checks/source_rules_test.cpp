@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,12 @@
 #include "testsupport/temp_dir.h"
 
 namespace paquel {
+
+void PrintTo(SourceResult r, std::ostream* os);  // in source_checks_test.cpp
+
 namespace {
 
+using enum SourceResult;
 using Lines = std::vector<std::string>;
 
 bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
@@ -32,12 +37,12 @@ std::string Without(const std::string& s, const std::string& word) {
 // The rules, plainly. text: the file decoded, its lines joined with CR LF.
 class PlainRules {
  public:
-  int Check(const std::string& text, const std::string& kind, const std::string& name, Lines& out,
-            SourceCheckState& st) const {
-    if (kind == "Cliente" && st.gBoSoloServ) return 0;
+  SourceResult Check(const std::string& text, const std::string& kind, const std::string& name,
+                     Lines& out, SourceCheckState& st) const {
+    if (kind == "Cliente" && st.gBoSoloServ) return kNothing;
     if (Contains(name, ".pas")) {
       Unit(text, kind, name, out, st);
-      return 0;
+      return kNothing;
     }
     return Form(text, kind, name, out, st);
   }
@@ -77,7 +82,7 @@ class PlainRules {
       warn(" tiene un TO-DO con la constante \"cQuemado\", verifique ...");
   }
 
-  int Form(const std::string& text, const std::string& kind, const std::string& name, Lines& out,
+  SourceResult Form(const std::string& text, const std::string& kind, const std::string& name, Lines& out,
            SourceCheckState& st) const {
     Lines lines;
     for (size_t i = 0; i <= text.size();) {
@@ -92,9 +97,9 @@ class PlainRules {
     if (!header(lines[0])) {
       out.push_back("No se puedo validar el archivo!, en el " + kind + " el archivo " + name +
                     ", No se encuentre como texto, valide la propiedad Text Dfm");
-      return 0;
+      return kNothing;
     }
-    int result = 0;
+    SourceResult result = kNothing;
     std::string object, type, last_report;
     bool checked = false;
     for (const std::string& line : lines) {
@@ -112,7 +117,7 @@ class PlainRules {
       }
       if (!checked) continue;
       if (Contains(up, "CONNECTED = TRUE")) {
-        result = 1;
+        result = kOpenConnection;
         break;
       }
       if (kind == "Servidor") {
@@ -125,20 +130,20 @@ class PlainRules {
       if (kind != "Cliente") continue;
       if (!st.gBoTituloNota) {
         st.gBoTituloNota = platform::SameText(type, "TMNotas") && Contains(up, "TITULOFORMA");
-        result = st.gBoTituloNota ? 0 : 2;
+        result = st.gBoTituloNota ? kNothing : kUntitledNotes;
       }
-      if (result == 0 || result == 3) {
+      if (result == kNothing || result == kActiveDataSet) {
         if (platform::SameText(type, "SClientDataSet") && Search(R"(^\s*active\s)", line)) {
           st.gSlObjCone.push_back(object);
-          result = 3;
+          result = kActiveDataSet;
         }
         if (platform::SameText(type, "TClientDataSet") && object == "CdsGnEmpre" &&
             Search(R"(^\s*active\s)", line))
-          result = 8;
+          result = kCdsGnEmpreActive;
       }
       if (Search(R"(OnCreate\s)", line)) {
         const size_t eq = line.find('=');
-        result = platform::UpperCase(platform::Trim(eq == std::string::npos ? line : line.substr(eq + 1))) == "NIL" ? 6 : 7;
+        result = platform::UpperCase(platform::Trim(eq == std::string::npos ? line : line.substr(eq + 1))) == "NIL" ? kOnCreateNil : kOnCreateHandler;
         break;
       }
       if (platform::SameText(type, "TfrxReport") && Search("PreviewOptions[.]", line) && object != last_report) {
@@ -222,7 +227,7 @@ std::string Unit(Dice& d) {
 }
 
 struct Outcome {
-  int result;
+  SourceResult result;
   Lines lines;
   SourceCheckState state;
 };
@@ -242,12 +247,12 @@ class SourceRules : public ::testing::Test {
   // The validator on the file's bytes, the plain rules on its decoded text.
   void Compare(const std::string& file, const std::string& bytes, const std::string& kind,
                const SourceCheckState& before) {
-    Outcome got{0, {}, before};
+    Outcome got{kNothing, {}, before};
     TPqStringList list;
     got.result = validator_.ValidarConexion(dir_.Write(file, bytes), kind, list, got.state);
     got.lines = list.Lines();
 
-    Outcome want{0, {}, before};
+    Outcome want{kNothing, {}, before};
     std::string text;  // decoded, lines joined with CR LF
     const std::string decoded = platform::DecodeText(bytes).text;
     for (size_t i = 0; i < decoded.size();) {

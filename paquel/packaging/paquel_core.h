@@ -4,6 +4,7 @@
 // window owns one and shows its state; an unattended run drives it alone.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,7 +14,9 @@
 #include "paquel/checks/pq_string_list.h"
 #include "paquel/checks/program.h"
 #include "paquel/checks/source_state.h"
+#include "paquel/packaging/paquel_options.h"
 #include "paquel/packaging/program_report.h"
+#include "paquel/packaging/write_recorder.h"
 #include "paquel/packaging/zip_writer.h"
 #include "platform/ini_file.h"
 
@@ -35,27 +38,13 @@ class PaquelCore {
     std::function<void(int maximum, int position)> barra;
   };
 
-  using ArchiveWriter = std::function<void(const std::string& path,
-                                           const std::vector<ZipEntry>& entries,
-                                           const ZipOptions& options)>;
-
-  // ini_path: the settings file whose CONFIG keys set the paths and switches
-  // and whose hand-kept sections the run reads.
+  // ini_path: the settings file whose CONFIG keys give the options and
+  // whose hand-kept sections the run reads.
   PaquelCore(std::string ini_path, Hooks hooks);
 
-  // The paths and switches of the window.
-  std::string EdtRuta;
-  std::string EdtRutaDestino;
-  bool ChkConexiones = true;
-  bool ChkIncluirWCF = true;
-  bool ChkPackage = true;
-  bool ChkBorrar = true;
-  bool ChkMoverCarpeta = false;
-  bool ChkEmpMasiva = false;
-  bool ChkComprimir = true;
-  bool gBoSugerirNomb = true;
-  std::string gStRutaRepositorio;
-  bool gBoEjecParams = false;
+  // The options of the next run. The window sets them from its controls
+  // before each run; a run reads them and never changes them.
+  PaquelOptions options;
 
   // Writes each release archive; tests stand in a slow one.
   ArchiveWriter archive_writer = WriteZip;
@@ -66,14 +55,11 @@ class PaquelCore {
   unsigned check_threads = CheckThreadsFromEnvironment();
 
   // State of the program being processed, cleared at its start: the flags
-  // and objects its source checks share, and its code.
+  // and objects its source checks share.
   SourceCheckState state;
-  std::string gStNomPrograma;
 
   struct RunResult {
     std::vector<std::string> lines;  // the result list, program after program
-    int programs = 0;                // program folders processed
-    int failed = 0;                  // of them, ended by an error
     // Each program processed, for the result files of build jobs.
     std::vector<ProgramReport> reports;
     // Mass-mode folders passed over: no program folder.
@@ -81,6 +67,9 @@ class PaquelCore {
     // The line of a run that found no program folder, also the last of
     // lines; empty otherwise. Such a run did nothing and failed.
     std::string no_program;
+
+    int programs() const;  // program folders processed
+    int failed() const;    // of them, ended by an error
   };
   // The packaging run. An error before the first program (empty paths, a
   // mass-mode folder that cannot be listed) is thrown. In interactive single
@@ -90,29 +79,38 @@ class PaquelCore {
   const RunResult& LastRun() const { return last_run_; }
 
   // Writes the result list to path, CR LF line ends.
-  static void WriteReport(const std::vector<std::string>& lineas, const std::string& path);
-
-  // Copies everything inside one folder into another; failures are the
-  // user's to see in the result, not errors of the program.
-  void CopiarDirectorio(const std::string& pStDirOrigen, const std::string& pStDirDestino) const;
+  static void WriteReport(const std::vector<std::string>& lines, const std::string& path);
 
   // PAQUEL_HILOS when it is a whole number from 0 to 64, else one thread per
   // core.
   static unsigned CheckThreadsFromEnvironment();
 
  private:
+  // The program folders of the run, in their order.
+  std::vector<std::string> ProgramFolders() const;
   // A mass run whose checks are made ahead on worker threads (see
-  // packaging_run.cpp).
-  void RunAhead(const std::vector<std::string>& carpetas, const CheckSettings& ajustes,
+  // paquel_core.cpp).
+  void RunAhead(const std::vector<std::string>& folders, const CheckSettings& settings,
                 RunResult& result);
   // The checks of one folder in its turn, on this thread.
-  ProgramCheck CheckInTurn(const std::string& carpeta, const CheckSettings& ajustes);
+  ProgramCheck CheckInTurn(const std::string& folder, const CheckSettings& settings);
   // One program after its checks: their findings given out, then the
-  // release organized. escritos, when given, notes where it wrote.
-  void ProcessProgram(const std::string& carpeta, ProgramCheck checked, RunResult& result,
-                      PathSet* escritos);
-  void OrganizeRelease(const Program& p, TPqStringList& mensajes, PathSet* escritos,
-                       std::optional<ProgramReport::Archive>& archivo);
+  // release organized. written, when given, notes where it wrote.
+  void ProcessProgram(const std::string& folder, ProgramCheck checked, RunResult& result,
+                      PathSet* written);
+  // How a program's turn ended, for its record.
+  struct Outcome;
+  // A checked program packaged: its release organized, its closing line.
+  void Package(ProgramCheck& checked, PathSet* written, Outcome& outcome);
+  // The error that ended a program's turn, kept in its outcome and, outside
+  // interactive single mode, among its lines. True when it leaves the run.
+  bool KeepError(const std::exception& e, const std::string& folder, ProgramCheck& checked,
+                 Outcome& outcome);
+  // The program's record for the result files, whatever happened.
+  static ProgramReport ReportOf(const std::string& folder, const ProgramCheck& checked,
+                                const Outcome& outcome, double seconds);
+  void OrganizeRelease(const Program& p, TPqStringList& messages, PathSet* written,
+                       std::optional<ProgramReport::Archive>& archive);
   void Advance(const std::string& text);
 
   platform::IniFile FIniFile;

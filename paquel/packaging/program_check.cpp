@@ -18,6 +18,10 @@
 namespace paquel {
 namespace {
 
+// The folder kinds ValidarConexion tells apart.
+const std::string kClientFolder = "Cliente";
+const std::string kServerFolder = "Servidor";
+
 // A unit or form a program file lists, and that program file.
 struct Listed {
   std::string path;
@@ -89,124 +93,166 @@ class ListedFolders {
   std::unordered_map<std::string, Folder> folders_;
 };
 
-// The unit and form checks over the program's sources. leidos, when given,
+// The units and forms the program files list, sorted, and the program files.
+// read, when given, notes every folder searched and where the links among
+// them lead, and program files that are no plain files.
+struct ProgramSources {
+  std::vector<std::string> program_files;
+  std::vector<Listed> listed;
+};
+
+ProgramSources ListSources(const Program& p, PathSet* read) {
+  ProgramSources sources;
+  std::vector<std::string> searched;
+  sources.program_files = platform::FindFiles(p.folder, "*.dpr", true, read ? &searched : nullptr);
+  if (read)
+    for (const std::string& folder : searched) read->Add(folder);
+  std::vector<std::string> names;
+  for (const std::string& dpr : sources.program_files) {
+    if (read && !platform::PlainFileExists(dpr)) read->Add(dpr);
+    names.clear();
+    DesglosarDpr(dpr, p.code, names);
+    for (std::string& f : names) sources.listed.push_back({std::move(f), &dpr});
+  }
+  SortIgnoringCase(sources.listed);
+  return sources;
+}
+
+// Where a listed file lies, when it is a file: a plain file (no link) at the
+// path as listed, or in another letter case, is the usual case; it lies
+// where the folders searched lie, which are noted already, unless ".." led
+// elsewhere. An empty quoted path in a uses clause names the folder: none.
+std::optional<std::string> ExistingFile(const std::string& f, ListedFolders& folders, PathSet* read) {
+  std::optional<std::string> existing = f;
+  bool plain = false;
+  if (auto found = folders.PlainFile(f)) {
+    existing = std::move(found);
+    plain = true;
+  } else {
+    const platform::EntryKind kind = platform::KindOfEntry(f);
+    plain = kind == platform::EntryKind::kPlainFile;
+    if (kind == platform::EntryKind::kNothing) {
+      existing = platform::ResolveMissing(f);
+      plain = existing && platform::PlainFileExists(*existing);
+    }
+  }
+  if (!plain) {
+    // Folded to one case, the path found stands for the path listed.
+    if (read) read->Add(existing ? *existing : f);
+    if (!existing || !platform::FileExists(*existing)) return std::nullopt;
+  }
+  if (read && f.find("..") != std::string::npos) read->Add(*existing);
+  return existing;
+}
+
+// One unit or form of the client. Messages spell the file as the program
+// file lists it (f), so one report never names a form two ways; findings
+// are placed where it lies (on_disk).
+void CheckClientFile(const Program& p, const std::string& f, const std::string& on_disk,
+                     const SourceValidator& v, SourceCheckState& state, TPqStringList& messages) {
+  const std::string name = platform::ExtractFileName(f);
+  int line = 0;
+  // The client main form is checked alone first: without a titled notes
+  // component the program cannot be released.
+  if (platform::SameText(name, "U" + p.code + ".dfm") &&
+      v.ValidarConexion(f, kClientFolder, messages, state, on_disk, &line) ==
+          SourceResult::kUntitledNotes)
+    Fail("La SDML no tiene asignado la propiedad Titulo en el componente Notas Verifique...",
+         {Rule::kNotesWithoutTitle, on_disk, line});
+  const SourceResult r = v.ValidarConexion(f, kClientFolder, messages, state, on_disk, &line);
+  if (r != SourceResult::kNothing)
+    TraducirNum(static_cast<int16_t>(r), name, state.gSlObjCone, on_disk, line);
+}
+
+// The server's data module, then what the program's files found together.
+void CheckServerAndWhole(const Program& p, const std::vector<std::string>& program_files,
+                         const SourceValidator& v, SourceCheckState& state, TPqStringList& messages) {
+  const std::string base = platform::JoinPath(p.folder, p.server + "/" + p.server);
+  v.ValidarConexion(platform::ResolveCase(base + "DmrImp.pas"), kServerFolder, messages, state);
+  const std::string server_form = platform::ResolveCase(base + "DmrImp.dfm");
+  int line = 0;
+  if (v.ValidarConexion(server_form, kServerFolder, messages, state, {}, &line) ==
+      SourceResult::kOpenConnection)
+    Fail("El Servidor tiene la conexion Abierta, Verifique...",
+         {Rule::kServerConnectionOpen, server_form, line});
+  if (!state.gSlObjCone.empty()) {
+    std::string text = "Los siguientes Objetos tienen referencias hacia el ancestro del servidor :\r\n";
+    for (const std::string& o : state.gSlObjCone) text += o + "\r\n";
+    Fail(text + "\r\n Verifique...", {Rule::kAncestorReferences, server_form, 0});
+  }
+  if (!state.gBoSoloServ && !state.gBoExistPDF)
+    Fail("No se encontro componente de exportacion a PDF en el fuente, Verifique..",
+         {Rule::kNoPdfExport, ClientProgramFile(p, program_files), 0});
+  if (state.gBoExistFrx && !state.gBoExistFunctDRpt)
+    messages.Add(
+        "El proyecto tiene reporte(s) en FastReport y no esta llamando la función "
+        "CvAsignarRptPreview",
+        {Rule::kNoReportPreviewCall, ClientProgramFile(p, program_files), 0});
+}
+
+// The unit and form checks over the program's sources. read, when given,
 // notes where they look: every folder searched, where the links among them
 // lead, and the listed files that may lie elsewhere (a link, a path with
 // "..").
 void CheckSources(const Program& p, const SourceValidator& v, SourceCheckState& state,
-                  TPqStringList& mensajes, const std::function<void()>& pump, PathSet* leidos) {
-  std::vector<Listed> archivos;
-  std::vector<std::string> carpetas;
-  const std::vector<std::string> dprs =
-      platform::FindFiles(p.folder, "*.dpr", true, leidos ? &carpetas : nullptr);
-  if (leidos)
-    for (const std::string& c : carpetas) leidos->Add(c);
-  std::vector<std::string> listados;
-  for (const std::string& dpr : dprs) {
-    if (leidos && !platform::PlainFileExists(dpr)) leidos->Add(dpr);
-    listados.clear();
-    DesglosarDpr(dpr, p.code, listados);
-    for (std::string& f : listados) archivos.push_back({std::move(f), &dpr});
-  }
-  SortIgnoringCase(archivos);
-  const std::string forma_principal = "U" + p.code + ".dfm";
-  const std::string cliente = "Cliente", servidor = "Servidor";
-  ListedFolders carpetas_listadas;
-  for (const Listed& listed : archivos) {
+                  TPqStringList& messages, const std::function<void()>& pump, PathSet* read) {
+  const ProgramSources sources = ListSources(p, read);
+  ListedFolders folders;
+  for (const Listed& listed : sources.listed) {
     const std::string& f = listed.path;
     if (pump) pump();
-    const std::string nombre = platform::ExtractFileName(f);
-    if (nombre == "URERRLQ2.pas")
-      mensajes.Add(
+    if (platform::ExtractFileName(f) == "URERRLQ2.pas")
+      messages.Add(
           "El proyecto hace uso de la unidad URERRLQ2, esto hace referencia a QuickReport, "
           "Verifique...",
           {Rule::kUrerrlq2, *listed.program_file, 0});
-    // Files only: an empty quoted path in a uses clause names the folder. A
-    // plain file (no link) at the path as listed, or in another letter case,
-    // is the usual case; it lies where the folders searched lie, which are
-    // noted already, unless ".." led elsewhere.
-    std::optional<std::string> existente = f;
-    bool plain = false;
-    if (auto found = carpetas_listadas.PlainFile(f)) {
-      existente = std::move(found);
-      plain = true;
-    } else {
-      const platform::EntryKind kind = platform::KindOfEntry(f);
-      plain = kind == platform::EntryKind::kPlainFile;
-      if (kind == platform::EntryKind::kNothing) {
-        existente = platform::ResolveMissing(f);
-        plain = existente && platform::PlainFileExists(*existente);
-      }
-    }
-    if (!plain) {
-      // Folded to one case, the path found stands for the path listed.
-      if (leidos) leidos->Add(existente ? *existente : f);
-      if (!existente || !platform::FileExists(*existente)) continue;
-    }
-    if (leidos && f.find("..") != std::string::npos) leidos->Add(*existente);
-    // Messages spell the file as the program file lists it, so one report
-    // never names a form two ways.
-    const std::string& archivo = *existente;
-    int linea = 0;
-    // The client main form is checked alone first: without a titled notes
-    // component the program cannot be released.
-    if (platform::SameText(nombre, forma_principal) &&
-        v.ValidarConexion(f, cliente, mensajes, state, archivo, &linea) == 2)
-      Fail("La SDML no tiene asignado la propiedad Titulo en el componente Notas Verifique...",
-           {Rule::kNotesWithoutTitle, archivo, linea});
-    int r = v.ValidarConexion(f, cliente, mensajes, state, archivo, &linea);
-    if (r != 0) TraducirNum(static_cast<int16_t>(r), nombre, state.gSlObjCone, archivo, linea);
+    if (const std::optional<std::string> on_disk = ExistingFile(f, folders, read))
+      CheckClientFile(p, f, *on_disk, v, state, messages);
   }
-  const std::string base = platform::JoinPath(p.folder, p.server + "/" + p.server);
-  v.ValidarConexion(platform::ResolveCase(base + "DmrImp.pas"), servidor, mensajes, state);
-  const std::string forma_servidor = platform::ResolveCase(base + "DmrImp.dfm");
-  int linea = 0;
-  if (v.ValidarConexion(forma_servidor, servidor, mensajes, state, {}, &linea) == 1)
-    Fail("El Servidor tiene la conexion Abierta, Verifique...",
-         {Rule::kServerConnectionOpen, forma_servidor, linea});
-  if (!state.gSlObjCone.empty()) {
-    std::string text = "Los siguientes Objetos tienen referencias hacia el ancestro del servidor :\r\n";
-    for (const std::string& o : state.gSlObjCone) text += o + "\r\n";
-    Fail(text + "\r\n Verifique...", {Rule::kAncestorReferences, forma_servidor, 0});
-  }
-  if (!state.gBoSoloServ && !state.gBoExistPDF)
-    Fail("No se encontro componente de exportacion a PDF en el fuente, Verifique..",
-         {Rule::kNoPdfExport, ClientProgramFile(p, dprs), 0});
-  if (state.gBoExistFrx && !state.gBoExistFunctDRpt)
-    mensajes.Add(
-        "El proyecto tiene reporte(s) en FastReport y no esta llamando la función "
-        "CvAsignarRptPreview",
-        {Rule::kNoReportPreviewCall, ClientProgramFile(p, dprs), 0});
+  CheckServerAndWhole(p, sources.program_files, v, state, messages);
 }
 
 // The places the structure and project-file checks look at (those of the
 // source checks are noted as they go): all inside the program folder as
 // written, but any of them may be a link to elsewhere, and a compiled
 // program without a release folder is looked for at the root.
-void NoteFixedReads(const std::string& carpeta, const Program& p, const CheckSettings& s,
-                    PathSet& leidos) {
-  leidos.Add(carpeta);
-  leidos.Add(s.ini->path());
+void NoteFixedReads(const std::string& folder, const Program& p, const CheckSettings& s,
+                    PathSet& read) {
+  read.Add(folder);
+  read.Add(s.ini->path());
   if (p.code.empty()) return;
-  for (const std::string& proyecto : {p.client, p.server, p.server + "S"}) {
-    const std::string folder = platform::JoinPath(carpeta, proyecto);
-    leidos.Add(folder);
-    leidos.Add(platform::JoinPath(folder, proyecto + ".dproj"));
+  for (const std::string& project : {p.client, p.server, p.server + "S"}) {
+    const std::string project_folder = platform::JoinPath(folder, project);
+    read.Add(project_folder);
+    read.Add(platform::JoinPath(project_folder, project + ".dproj"));
     for (const char* release : {"Win64/Release", "Win32/Release"})
-      leidos.Add(platform::JoinPath(folder, release));
+      read.Add(platform::JoinPath(project_folder, release));
   }
-  leidos.Add(platform::JoinPath(carpeta, "G" + p.code + ".groupproj"));
-  leidos.Add(p.client_program);
-  leidos.Add(p.server_program);
-  const std::string server_folder = platform::JoinPath(carpeta, p.server);
-  leidos.Add(platform::JoinPath(server_folder, p.server + "DmrImp.pas"));
-  leidos.Add(platform::JoinPath(server_folder, p.server + "DmrImp.dfm"));
-  leidos.Add(platform::JoinPath(server_folder, p.server + "Service"));
+  read.Add(platform::JoinPath(folder, "G" + p.code + ".groupproj"));
+  read.Add(p.client_program);
+  read.Add(p.server_program);
+  const std::string server_folder = platform::JoinPath(folder, p.server);
+  read.Add(platform::JoinPath(server_folder, p.server + "DmrImp.pas"));
+  read.Add(platform::JoinPath(server_folder, p.server + "DmrImp.dfm"));
+  read.Add(platform::JoinPath(server_folder, p.server + "Service"));
 }
 
 }  // namespace
 
-ProgramCheck CheckProgram(const std::string& carpeta, const CheckSettings& s,
+CheckSettings CheckSettingsFor(const PaquelOptions& options, const platform::IniFile& ini,
+                               const SourceValidator& validator) {
+  CheckSettings s;
+  s.destination = options.saved.RUTADEST;
+  s.mass_mode = options.saved.EMPMASIVO;
+  s.include_service = options.saved.INCLUWCF;
+  s.connections = options.saved.VERFCONN;
+  s.packages = options.packages;
+  s.ini = &ini;
+  s.validator = &validator;
+  return s;
+}
+
+ProgramCheck CheckProgram(const std::string& folder, const CheckSettings& s,
                           const CheckHooks& hooks) {
   ProgramCheck c;
   auto advance = [&](const std::string& text) {
@@ -215,20 +261,20 @@ ProgramCheck CheckProgram(const std::string& carpeta, const CheckSettings& s,
     else
       c.steps.push_back(text);
   };
-  PathSet* leidos = hooks.note_reads ? &c.read : nullptr;
+  PathSet* read = hooks.note_reads ? &c.read : nullptr;
   const auto started = std::chrono::steady_clock::now();
   try {
-    const StructureCheck check{carpeta, s.destination, s.mass_mode, s.include_service};
-    c.is_program = CheckStructure(check, *s.ini, c.p, c.state.gBoSoloServ, c.mensajes, advance);
+    const StructureCheck check{folder, s.destination, s.mass_mode, s.include_service};
+    c.is_program = CheckStructure(check, *s.ini, c.p, c.state.gBoSoloServ, c.messages, advance);
     if (c.is_program) {
-      if (s.connections) CheckSources(c.p, *s.validator, c.state, c.mensajes, hooks.pump, leidos);
+      if (s.connections) CheckSources(c.p, *s.validator, c.state, c.messages, hooks.pump, read);
       ValidarPropiedadesProyecto({c.p.folder, c.p.code, c.state.gBoSoloServ, s.packages});
     }
   } catch (...) {
     c.error = std::current_exception();
   }
   c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  if (leidos) NoteFixedReads(carpeta, c.p, s, *leidos);
+  if (read) NoteFixedReads(folder, c.p, s, *read);
   return c;
 }
 

@@ -15,6 +15,7 @@
 #include "paquel/checks/program.h"
 #include "paquel/checks/source_checks.h"
 #include "paquel/checks/source_state.h"
+#include "paquel/packaging/paquel_options.h"
 #include "paquel/packaging/path_set.h"
 #include "platform/ini_file.h"
 
@@ -23,19 +24,24 @@ namespace paquel {
 // What the checks take from the run: its switches and shared objects (read
 // only, and safe to share between threads).
 struct CheckSettings {
-  std::string destination;       // EdtRutaDestino
-  bool mass_mode = false;        // ChkEmpMasiva
-  bool include_service = false;  // ChkIncluirWCF
-  bool connections = false;      // ChkConexiones: the unit and form checks
-  bool packages = false;         // ChkPackage
+  std::string destination;
+  bool mass_mode = false;
+  bool include_service = false;
+  bool connections = false;  // the unit and form checks
+  bool packages = false;     // the check of the client's runtime packages
   const platform::IniFile* ini = nullptr;
   const SourceValidator* validator = nullptr;
 };
 
+// What the checks take from a run's options; ini and validator are lent for
+// the run.
+CheckSettings CheckSettingsFor(const PaquelOptions& options, const platform::IniFile& ini,
+                               const SourceValidator& validator);
+
 struct ProgramCheck {
   Program p;
   SourceCheckState state;
-  TPqStringList mensajes;
+  TPqStringList messages;
   // The progress steps reached, when they were kept rather than shown.
   std::vector<std::string> steps;
   bool is_program = true;  // false: a mass-mode folder that is no program folder
@@ -53,7 +59,7 @@ struct CheckHooks {
 };
 
 // Never throws: an error of the checks is kept in the result.
-ProgramCheck CheckProgram(const std::string& carpeta, const CheckSettings& settings,
+ProgramCheck CheckProgram(const std::string& folder, const CheckSettings& settings,
                           const CheckHooks& hooks);
 
 }  // namespace paquel

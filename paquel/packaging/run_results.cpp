@@ -47,7 +47,7 @@ const std::string& RunError(const RunInfo& info, const PaquelCore::RunResult& ru
 
 std::string RunResultName(const RunInfo& info, const PaquelCore::RunResult& run) {
   if (!RunError(info, run).empty()) return "failed";
-  if (run.failed > 0) return "with_errors";
+  if (run.failed() > 0) return "with_errors";
   for (const ProgramReport& p : run.reports)
     if (HasWarnings(p)) return "with_warnings";
   return "succeeded";
@@ -127,6 +127,16 @@ FilePlace PlaceOf(const std::string& folder, const std::string& file) {
 }  // namespace
 
 std::string FindingPath(const std::string& folder, const std::string& file) { return PlaceOf(folder, file).path; }
+
+RunInfo RunInfoFor(const PaquelOptions& options, std::time_t start) {
+  RunInfo info;
+  info.window = !options.unattended;
+  info.program_path = options.saved.RUTAPROG;
+  info.destination = options.saved.RUTADEST;
+  info.mass_mode = options.saved.EMPMASIVO;
+  info.start = start;
+  return info;
+}
 
 std::string PaquelJson(const RunInfo& info, const PaquelCore::RunResult& run) {
   app::JsonWriter w;

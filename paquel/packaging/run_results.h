@@ -12,13 +12,14 @@
 #include <string>
 
 #include "paquel/packaging/paquel_core.h"
+#include "paquel/packaging/paquel_options.h"
 
 namespace paquel {
 
 struct RunInfo {
   bool window = false;  // started from the window, not unattended
-  std::string program_path;  // EdtRuta
-  std::string destination;   // EdtRutaDestino
+  std::string program_path;
+  std::string destination;
   bool mass_mode = false;
   std::time_t start = 0;
   std::time_t end = 0;
@@ -26,6 +27,9 @@ struct RunInfo {
   std::string error;        // what ended the run before its programs
   std::string report_file;  // Paquel.txt, when this unattended run wrote it
 };
+
+// The run as its options describe it, started at start.
+RunInfo RunInfoFor(const PaquelOptions& options, std::time_t start);
 
 std::string PaquelJson(const RunInfo& info, const PaquelCore::RunResult& run);
 std::string PaquelSarif(const RunInfo& info, const PaquelCore::RunResult& run);

@@ -13,6 +13,26 @@
 namespace paquel {
 namespace {
 
+// The window's run and an unattended one are told apart; the paths and the
+// mode are those the run was given.
+TEST(RunInfoFor, DescribesTheRunFromItsOptions) {
+  for (const bool unattended : {false, true}) {
+    PaquelOptions options;
+    options.saved.RUTAPROG = "D:\\Fuentes";
+    options.saved.RUTADEST = "D:\\Calidad";
+    options.saved.EMPMASIVO = true;
+    options.unattended = unattended;
+    const RunInfo info = RunInfoFor(options, 1797210000);
+    EXPECT_EQ(info.window, !unattended);
+    EXPECT_EQ(info.program_path, "D:\\Fuentes");
+    EXPECT_EQ(info.destination, "D:\\Calidad");
+    EXPECT_TRUE(info.mass_mode);
+    EXPECT_EQ(info.start, 1797210000);
+    EXPECT_EQ(info.end, 0);
+    EXPECT_FALSE(info.exit_status.has_value());
+  }
+}
+
 #ifndef _WIN32
 TEST(FindingPath, RelativeInsideTheProgramFolderFullOutside) {
   const struct {
@@ -44,7 +64,6 @@ PaquelCore::RunResult RunWithFindingsInAndOut(const std::string& folder) {
                 {"MGNAAAAA : No Existe la Sdml ", ProgramReport::Kind::kError, std::nullopt}};
   p.failed = true;
   run.reports.push_back(p);
-  run.failed = 1;
   return run;
 }
 
@@ -96,7 +115,7 @@ TEST(PaquelJson, ResultOfTheRun) {
   EXPECT_EQ(result_of({}, run), "succeeded\n");
   run.reports.emplace_back().messages = {{"las Version ...", ProgramReport::Kind::kWarning, {}}};
   EXPECT_EQ(result_of({}, run), "with_warnings\n");
-  run.failed = 1;
+  run.reports.back().failed = true;
   EXPECT_EQ(result_of({}, run), "with_errors\n");
   RunInfo failed;
   failed.error = "No Ha Selecionado la Ruta del programa";

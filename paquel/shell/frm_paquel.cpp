@@ -36,9 +36,9 @@ constexpr int kAlto = 267;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-std::string JoinLines(const std::vector<std::string>& lineas) {
+std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& l : lineas) text += l + "\n";
+  for (const std::string& l : lines) text += l + "\n";
   return text;
 }
 
@@ -144,17 +144,17 @@ TFrmPaquel::TFrmPaquel(std::string exe_path, app::IDialogs& dialogs)
 TFrmPaquel::~TFrmPaquel() { qApp->removeEventFilter(this); }
 
 void TFrmPaquel::FormCreate() {
-  const PaquelCore& c = *core_;
-  EdtRuta->setText(Q(c.EdtRuta));
+  const PaquelOptions& o = core_->options;
+  EdtRuta->setText(Q(o.saved.RUTAPROG));
   suggested_for_ = EdtRuta->text();
-  EdtRutaDestino->setText(Q(c.EdtRutaDestino));
-  ChkConexiones->setChecked(c.ChkConexiones);
-  ChkBorrar->setChecked(c.ChkBorrar);
-  ChkIncluirWCF->setChecked(c.ChkIncluirWCF);
-  ChkMoverCarpeta->setChecked(c.ChkMoverCarpeta);
-  ChkEmpMasiva->setChecked(c.ChkEmpMasiva);
-  ChkComprimir->setChecked(c.ChkComprimir);
-  ChkPackage->setChecked(true);
+  EdtRutaDestino->setText(Q(o.saved.RUTADEST));
+  ChkConexiones->setChecked(o.saved.VERFCONN);
+  ChkBorrar->setChecked(o.saved.DELDCOMP);
+  ChkIncluirWCF->setChecked(o.saved.INCLUWCF);
+  ChkMoverCarpeta->setChecked(o.saved.MOVFUENTE);
+  ChkEmpMasiva->setChecked(o.saved.EMPMASIVO);
+  ChkComprimir->setChecked(o.saved.COMPRIMIR);
+  ChkPackage->setChecked(o.packages);
   // The executable's version resource where it has one (Windows), else the
   // version this build was made as: never empty parentheses.
   auto version = platform::ReadPeVersion(exe_path_);
@@ -182,36 +182,26 @@ void TFrmPaquel::closeEvent(QCloseEvent* event) {
 }
 
 void TFrmPaquel::FormClose() {
-  ControlsToCore();
-  PaquelSettings s;
-  s.RUTAPROG = core_->EdtRuta;
-  s.RUTADEST = core_->EdtRutaDestino;
-  s.VERFCONN = core_->ChkConexiones;
-  s.DELDCOMP = core_->ChkBorrar;
-  s.INCLUWCF = core_->ChkIncluirWCF;
-  s.SUGNOMB = core_->gBoSugerirNomb;
-  s.MOVFUENTE = core_->ChkMoverCarpeta;
-  s.DIRREPO = core_->gStRutaRepositorio;
-  s.EMPMASIVO = core_->ChkEmpMasiva;
+  ControlsToOptions();
   try {
     platform::IniFile ini(platform::ChangeFileExt(exe_path_, ".ini"));
-    WriteSettings(ini, s);
+    WriteSettings(ini, core_->options.saved);
   } catch (const std::exception& e) {
     dialogs_.Error(kTituloAplicacion, e.what());
   }
 }
 
-void TFrmPaquel::ControlsToCore() {
-  PaquelCore& c = *core_;
-  c.EdtRuta = EdtRuta->text().toStdString();
-  c.EdtRutaDestino = EdtRutaDestino->text().toStdString();
-  c.ChkConexiones = ChkConexiones->isChecked();
-  c.ChkIncluirWCF = ChkIncluirWCF->isChecked();
-  c.ChkPackage = ChkPackage->isChecked();
-  c.ChkBorrar = ChkBorrar->isChecked();
-  c.ChkMoverCarpeta = ChkMoverCarpeta->isChecked();
-  c.ChkEmpMasiva = ChkEmpMasiva->isChecked();
-  c.ChkComprimir = ChkComprimir->isChecked();
+void TFrmPaquel::ControlsToOptions() {
+  PaquelOptions& o = core_->options;
+  o.saved.RUTAPROG = EdtRuta->text().toStdString();
+  o.saved.RUTADEST = EdtRutaDestino->text().toStdString();
+  o.saved.VERFCONN = ChkConexiones->isChecked();
+  o.saved.INCLUWCF = ChkIncluirWCF->isChecked();
+  o.packages = ChkPackage->isChecked();
+  o.saved.DELDCOMP = ChkBorrar->isChecked();
+  o.saved.MOVFUENTE = ChkMoverCarpeta->isChecked();
+  o.saved.EMPMASIVO = ChkEmpMasiva->isChecked();
+  o.saved.COMPRIMIR = ChkComprimir->isChecked();
 }
 
 // Leaving the field for another control of this window is its exit; the
@@ -256,9 +246,9 @@ void TFrmPaquel::EdtRutaChange() {
 
 void TFrmPaquel::SuggestDestination() {
   suggested_for_ = EdtRuta->text();
-  if (!core_->gBoSugerirNomb) return;
-  const QString ruta = EdtRuta->text();
-  EdtRutaDestino->setText((ruta.size() > 8 ? ruta.left(ruta.size() - 8) : QString()) + "Calidad");
+  if (!core_->options.saved.SUGNOMB) return;
+  const QString path = EdtRuta->text();
+  EdtRutaDestino->setText((path.size() > 8 ? path.left(path.size() - 8) : QString()) + "Calidad");
 }
 
 void TFrmPaquel::EdtRutaExit() {
@@ -278,12 +268,13 @@ void TFrmPaquel::BitBtn2Click() {
 }
 
 void TFrmPaquel::ChkMoverCarpetaClick(bool checked) {
+  std::string& repository = core_->options.saved.DIRREPO;
   if (!checked) {
-    core_->gStRutaRepositorio.clear();
+    repository.clear();
     return;
   }
-  if (core_->gStRutaRepositorio.empty())
-    if (auto folder = dialogs_.PickFolder("", "")) core_->gStRutaRepositorio = *folder;
+  if (repository.empty())
+    if (auto folder = dialogs_.PickFolder("", "")) repository = *folder;
 }
 
 void TFrmPaquel::AvanzarProgreso(const std::string& text) {
@@ -296,13 +287,8 @@ void TFrmPaquel::SpbGenerarClick() {
   if (running_) return;
   running_ = true;
   SpbGenerar->setEnabled(false);
-  ControlsToCore();
-  RunInfo info;
-  info.window = true;
-  info.program_path = core_->EdtRuta;
-  info.destination = core_->EdtRutaDestino;
-  info.mass_mode = core_->ChkEmpMasiva;
-  info.start = std::time(nullptr);
+  ControlsToOptions();
+  RunInfo info = RunInfoFor(core_->options, std::time(nullptr));
   // The result files are written before any box: a window left open with
   // its box still tells a job nothing.
   auto write_results = [&] {
@@ -328,41 +314,41 @@ void TFrmPaquel::SpbGenerarClick() {
 }
 
 void TFrmPaquel::ShowReport(PaquelCore::RunResult& r) {
-  std::vector<std::string>& lineas = r.lines;
-  const std::string reporte = platform::ChangeFileExt(exe_path_, ".txt");
-  auto escribir_y_abrir = [&] {
+  std::vector<std::string>& lines = r.lines;
+  const std::string report = platform::ChangeFileExt(exe_path_, ".txt");
+  auto write_and_open = [&] {
     try {
-      PaquelCore::WriteReport(lineas, reporte);
+      PaquelCore::WriteReport(lines, report);
     } catch (const std::exception& e) {
       dialogs_.Error(kTituloAplicacion, e.what());
       return;
     }
-    if (!dialogs_.OpenFile(reporte))
+    if (!dialogs_.OpenFile(report))
       dialogs_.Information(kEmpaquetador,
                            "No se pudo abrir el reporte con el programa predeterminado. "
-                           "El reporte está en:\n" + reporte);
+                           "El reporte está en:\n" + report);
   };
   // A mass run that found no program did nothing: no "organized" box for it.
   if (!r.no_program.empty()) {
     dialogs_.Error(kEmpaquetador, r.no_program);
-    escribir_y_abrir();
-  } else if (core_->ChkEmpMasiva) {
+    write_and_open();
+  } else if (core_->options.saved.EMPMASIVO) {
     dialogs_.Information(kEmpaquetador, "Se organizaron los archivos");
-    escribir_y_abrir();
-  } else if (lineas.empty()) {
-    lineas.push_back("Se organizaron los archivos con exito");
-    dialogs_.Information(kEmpaquetador, JoinLines(lineas));
-  } else if (lineas.size() <= 3) {
-    std::string text = JoinLines(lineas);
+    write_and_open();
+  } else if (lines.empty()) {
+    lines.push_back("Se organizaron los archivos con exito");
+    dialogs_.Information(kEmpaquetador, JoinLines(lines));
+  } else if (lines.size() <= 3) {
+    std::string text = JoinLines(lines);
     size_t b = 0, e = text.size();
     while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
     while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-    lineas = {"Se organizaron los archivos con Advertencias: ", text.substr(b, e - b)};
-    dialogs_.Warning(kEmpaquetador, JoinLines(lineas));
+    lines = {"Se organizaron los archivos con Advertencias: ", text.substr(b, e - b)};
+    dialogs_.Warning(kEmpaquetador, JoinLines(lines));
   } else if (dialogs_.AskYesNo(kEmpaquetador,
                                "Se organizaron los archivos con Advertencias, Desea Verlas ?",
                                app::IDialogs::QuestionIcon::kWarning)) {
-    escribir_y_abrir();
+    write_and_open();
   }
 }
 

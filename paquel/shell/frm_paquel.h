@@ -52,7 +52,7 @@ class TFrmPaquel : public QWidget {
   void EdtRutaExit();
   void ChkMoverCarpetaClick(bool checked);
   void SuggestDestination();
-  void ControlsToCore();
+  void ControlsToOptions();
   void ShowReport(PaquelCore::RunResult& r);
   bool IsFirstDelivery(QObject* watched) const;
 

@@ -177,7 +177,7 @@ TEST_F(PaquelWindow, OnlyLeavingTheFieldForAnotherControlSuggestsTheDestination)
     EXPECT_EQ(destino->text().toStdString(), c.suggests ? fuentes + "\\Calidad" : "D:\\Entregas");
   }
   // The click ran with the destination on screen.
-  EXPECT_EQ(w->Core().EdtRutaDestino, "D:\\Entregas");
+  EXPECT_EQ(w->Core().options.saved.RUTADEST, "D:\\Entregas");
   EXPECT_EQ(dialogs_.shown.size(), 1u);
 }
 

@@ -59,23 +59,20 @@ int RunUnattended() {
   };
   const std::string ini = platform::SiblingFile(".ini");
   paquel::PaquelCore core(ini, hooks);
-  core.gBoEjecParams = true;
+  core.options.unattended = true;
+  const paquel::PaquelSettings& saved = core.options.saved;
   if (!platform::FileExists(ini)) {
     // The defaults may be meant, but a job that lost its settings must say so.
     std::fprintf(stderr,
                  "Paquel: no se encontró %s; se usan los valores por omisión: ruta del programa "
                  "\"%s\", ruta de destino \"%s\"\n",
-                 ini.c_str(), core.EdtRuta.c_str(), core.EdtRutaDestino.c_str());
+                 ini.c_str(), saved.RUTAPROG.c_str(), saved.RUTADEST.c_str());
   }
   // Nobody sees an unattended run: its results go to the report file, which
   // always tells about this run, to the result files of build jobs, and its
   // exit status tells whether it failed.
   const std::string report = platform::SiblingFile(".txt");
-  paquel::RunInfo info;
-  info.program_path = core.EdtRuta;
-  info.destination = core.EdtRutaDestino;
-  info.mass_mode = core.ChkEmpMasiva;
-  info.start = std::time(nullptr);
+  paquel::RunInfo info = paquel::RunInfoFor(core.options, std::time(nullptr));
   auto say_error = [](const std::string& text) { std::fprintf(stderr, "Paquel: error: %s\n", text.c_str()); };
   std::vector<std::string> lines;
   int status = 1;
@@ -83,9 +80,9 @@ int RunUnattended() {
     const paquel::PaquelCore::RunResult r = core.SpbGenerarClick();
     lines = r.lines;
     if (!r.no_program.empty()) say_error(r.no_program);
-    std::fprintf(stderr, "Paquel: fin: %d programas, %d con error; reporte en %s\n", r.programs,
-                 r.failed, report.c_str());
-    status = r.failed > 0 || !r.no_program.empty() ? 1 : 0;
+    std::fprintf(stderr, "Paquel: fin: %d programas, %d con error; reporte en %s\n", r.programs(),
+                 r.failed(), report.c_str());
+    status = r.failed() > 0 || !r.no_program.empty() ? 1 : 0;
   } catch (const std::exception& e) {
     say_error(e.what());
     info.error = e.what();

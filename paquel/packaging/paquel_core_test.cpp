@@ -73,7 +73,7 @@ class MassRun : public ::testing::Test {
     hooks.avanzar = [&](const std::string& s) { here(), r.steps.push_back(strip(s)); };
     hooks.barra = [&](int m, int p) { here(), r.bars.push_back(std::to_string(m) + "/" + std::to_string(p)); };
     PaquelCore core(root.Path("bin/Paquel.ini"), hooks);
-    core.gBoEjecParams = true;
+    core.options.unattended = true;
     core.check_threads = threads;
     bool first = true;
     core.archive_writer = [&](const std::string& path, const std::vector<ZipEntry>& entries,
@@ -88,8 +88,8 @@ class MassRun : public ::testing::Test {
     };
     const PaquelCore::RunResult result = core.SpbGenerarClick();
     for (const std::string& l : result.lines) r.lines.push_back(strip(l));
-    r.programs = result.programs;
-    r.failed = result.failed;
+    r.programs = result.programs();
+    r.failed = result.failed();
     for (const platform::DirEntry& e : platform::ListDirectory(dest))
       if (!e.is_dir) r.archives[e.name] = testsupport::ReadAll(platform::JoinPath(dest, e.name));
     return r;
@@ -227,7 +227,7 @@ TEST_F(MassRun, ChecksMadeAheadOfAPackagingThatChangesTheirFolderAreMadeAgain) {
       s.ini = &ini;
       s.validator = &validator;
       const ProgramCheck before = CheckProgram(alone.Path("fuentes/GNZZZZZ"), s, {});
-      EXPECT_TRUE(before.is_program && !before.error && before.mensajes.Empty()) << c.name;
+      EXPECT_TRUE(before.is_program && !before.error && before.messages.Empty()) << c.name;
     }
     if (c.changed.empty()) {
       EXPECT_EQ(in_turn.lines, std::vector<std::string>{"MGNAAAAA : Se organizaron los archivos con exito"})
