@@ -52,11 +52,4 @@ void ErrorTable::Clear() {
   gBoErrores = false;
 }
 
-std::string ErrorTable::LastRow() const {
-  if (Count() == 0) return {};
-  const auto* text =
-      std::get_if<std::string>(&CdsErrores.Value(Count() - 1, CdsErrores.FieldIndex("TXT_ERRO")));
-  return text ? WithoutMarkup(*text) : std::string();
-}
-
 }  // namespace tornel

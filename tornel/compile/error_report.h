@@ -33,8 +33,6 @@ struct ErrorTable {
   void AgregarMensajeError(std::string_view message);
   void Clear();
   int Count() const { return CdsErrores.RecordCount(); }
-  // The last row without markup; empty when there is none.
-  std::string LastRow() const;
 
   // While set, new rows go to this list instead of the table: a project
   // keeps its rows until the projects before it are done, so the table

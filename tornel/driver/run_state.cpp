@@ -47,7 +47,7 @@ void RunState::Status(const std::string& line) const {
 }
 
 BuildTools RunState::Tools() {
-  return {gStCompilador, &MmoLogComp, &errores, hooks.pump, [this] { return FCancelProc; }};
+  return {gStCompilador, &MmoLogComp, &errores, hooks.pump, [this] { return FCancelProc; }, build_runner.get()};
 }
 
 }  // namespace tornel

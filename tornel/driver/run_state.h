@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,8 @@ struct RunState {
   CompileLog MmoLogComp;
   RunReport report;      // for the build job: Tornel.json, Tornel.junit.xml
   std::string logs_dir;  // each build's own log goes here; none when empty
+  // Runs the build script; a test may put a fake in its place.
+  std::unique_ptr<BuildRunner> build_runner = std::make_unique<ProcessRunner>();
 
   // True whenever no run is going on, and once the user cancelled.
   bool FCancelProc = true;
