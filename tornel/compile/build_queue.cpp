@@ -1,8 +1,5 @@
 #include "tornel/compile/build_queue.h"
 
-#include <chrono>
-#include <thread>
-
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -19,6 +16,19 @@ void ReplayFile(const std::string& path, const std::function<void(std::string_vi
     std::string piece(1 << 20, '\0');
     while (size_t got = in->Read(piece.data(), piece.size())) sink(std::string_view(piece.data(), got));
   }
+}
+
+// A build's unit folders; none stands for the one unknown folder.
+const std::vector<std::string>& FoldersOf(const QueuedBuild& build) {
+  static const std::vector<std::string> kUnknown{""};
+  return build.unit_folders.empty() ? kUnknown : build.unit_folders;
+}
+
+bool ShareAFolder(const QueuedBuild& a, const QueuedBuild& b) {
+  for (const std::string& mine : FoldersOf(a))
+    for (const std::string& theirs : FoldersOf(b))
+      if (mine == theirs) return true;
+  return false;
 }
 
 }  // namespace
@@ -73,18 +83,18 @@ struct BuildQueue::Job {
   enum class State { kWaiting, kRunning, kEnded };
   QueuedBuild build;
   State state = State::kWaiting;
-  std::thread worker;
+  // While it runs, only the runner's output hook touches these two.
   std::unique_ptr<OutputCapture> capture;
   std::unique_ptr<OutputSpool> spool;  // without a log file of its own
-  CommandRun run;  // the worker's until it ends
+  CommandRun run;
 };
 
 BuildQueue::BuildQueue(BuildTools tools, int simultaneous)
     : tools_(std::move(tools)), simultaneous_(std::max(1, simultaneous)) {}
 
 BuildQueue::~BuildQueue() {
-  for (auto& job : jobs_)
-    if (job->worker.joinable()) job->worker.join();
+  // The runner's output hooks write into the jobs until their builds end.
+  while (running_ > 0) running_ -= static_cast<int>(tools_.runner->Wait(kWait).size());
 }
 
 int BuildQueue::Add(QueuedBuild build) {
@@ -100,10 +110,7 @@ bool BuildQueue::MayStart(const Job& job) const {
   if (after >= 0 && jobs_[static_cast<size_t>(after)]->state != Job::State::kEnded) return false;
   for (size_t i = first_open_; i < jobs_.size(); ++i) {
     const Job& other = *jobs_[i];
-    if (other.state != Job::State::kRunning) continue;
-    for (const std::string& mine : job.build.unit_folders)
-      for (const std::string& theirs : other.build.unit_folders)
-        if (mine == theirs) return false;
+    if (other.state == Job::State::kRunning && ShareAFolder(job.build, other.build)) return false;
   }
   return true;
 }
@@ -135,27 +142,14 @@ void BuildQueue::StartReady() {
     if (!job.capture->HasFile())
       job.spool = std::make_unique<OutputSpool>(log_file.empty() ? std::string()
                                                                   : log_file + "." + std::to_string(i));
-    const std::string script = BuildScript(tools_);
-    job.worker = std::thread([this, &job, script, number = static_cast<int>(i)] {
-      OutputCapture& capture = *job.capture;
-      auto take = [&](const std::string& text) {
-        if (job.spool) job.spool->Append(text);
-      };
-      const auto started = std::chrono::steady_clock::now();
-      try {
-        static_cast<platform::CaptureResult&>(job.run) = platform::RunCaptured(
-            script, BuildArguments(job.build.dproj_path), platform::ExtractFilePath(job.build.dproj_path),
-            [&](std::string_view bytes) { take(capture.Feed(bytes)); }, {});
-        take(capture.Finish());
-      } catch (const std::exception& e) {
-        job.run.start = platform::Status::Failure(e.what());
-      }
-      job.run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-      capture.Complete(job.run);
-      std::lock_guard<std::mutex> lock(mutex_);
-      ended_.push_back(number);
-      ended_cv_.notify_one();
-    });
+    Job* running = &job;
+    tools_.runner->Start(static_cast<int>(i),
+                         {BuildScript(tools_), BuildArguments(job.build.dproj_path),
+                          platform::ExtractFilePath(job.build.dproj_path)},
+                         [running](std::string_view bytes) {
+                           const std::string text = running->capture->Feed(bytes);
+                           if (running->spool) running->spool->Append(text);
+                         });
   }
 }
 
@@ -175,15 +169,14 @@ void BuildQueue::HandOver(Job& job) {
   job.build.done = nullptr;
 }
 
-void BuildQueue::TakeEnded() {
-  std::vector<int> ended;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ended.swap(ended_);
-  }
-  for (int number : ended) {
-    Job& job = *jobs_[static_cast<size_t>(number)];
-    job.worker.join();
+void BuildQueue::TakeEnded(std::chrono::milliseconds most) {
+  for (BuildRunner::Ended& ended : tools_.runner->Wait(running_ > 0 ? most : std::chrono::milliseconds(0))) {
+    Job& job = *jobs_[static_cast<size_t>(ended.id)];
+    static_cast<platform::CaptureResult&>(job.run) = ended.result;
+    job.run.seconds = ended.seconds;
+    const std::string rest = job.capture->Finish();
+    if (job.spool) job.spool->Append(rest);
+    job.capture->Complete(job.run);
     job.state = Job::State::kEnded;
     --running_;
     HandOver(job);
@@ -196,7 +189,7 @@ void BuildQueue::Advance() {
 }
 
 bool BuildQueue::HasRoom() {
-  TakeEnded();
+  TakeEnded(std::chrono::milliseconds(0));
   StartReady();
   if (running_ >= simultaneous_) return false;
   for (size_t i = first_open_; i < jobs_.size(); ++i) {
@@ -209,19 +202,11 @@ bool BuildQueue::HasRoom() {
 }
 
 void BuildQueue::Step() {
-  TakeEnded();
+  TakeEnded(std::chrono::milliseconds(0));
   StartReady();
-  if (running_ > 0) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    ended_cv_.wait_for(lock, kWait, [this] { return !ended_.empty(); });
-  }
-  TakeEnded();
+  TakeEnded(kWait);
   StartReady();
   if (tools_.pump) tools_.pump();
-}
-
-void BuildQueue::Drain() {
-  while (first_open_ < jobs_.size()) Step();
 }
 
 }  // namespace tornel

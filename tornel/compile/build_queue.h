@@ -1,14 +1,14 @@
-// Simultaneous builds: up to a number of build scripts run at once, each
-// waited for on a worker thread with its output captured apart; everything
-// else (starting, judging, the log, the pump) happens on the caller's
-// thread. A build's output reaches the compile log whole when it ends, so
-// lines of two builds never mix.
+// Simultaneous builds: up to a number of build scripts run at once through
+// the tools' BuildRunner, each with its output captured apart as it arrives
+// (on whatever thread the runner hands it over); everything else (the order,
+// starting, judging, the log, the pump) happens on the caller's thread. A
+// build's output reaches the compile log whole when it ends, so lines of two
+// builds never mix.
 #pragma once
 
-#include <condition_variable>
+#include <chrono>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,8 +45,8 @@ struct QueuedBuild {
   std::string dproj_path;
   // The folders the build writes compiled units to: two builds that share
   // one never run at once, since two compilers writing the same unit files
-  // spoil them. Empty names the folders beside the sources, unknown, which
-  // every such build shares.
+  // spoil them. An empty name, or no folder at all, stands for the folders
+  // beside the sources, unknown, which every such build shares.
   std::vector<std::string> unit_folders;
   int after = -1;  // a build that must have ended first (the pair's client)
   std::string log_file;  // the build's own log, when it gets one
@@ -58,10 +58,11 @@ struct QueuedBuild {
 
 class BuildQueue {
  public:
-  // tools.log receives each build's output; tools.pump runs at least every
-  // 100 ms while the queue waits.
+  // tools.runner runs the builds; tools.log receives each build's output;
+  // tools.pump runs at least every 100 ms while the queue waits.
   BuildQueue(BuildTools tools, int simultaneous);
-  // Waits for the running builds; waiting builds never start.
+  // Waits for the running builds, handing over nothing; waiting builds never
+  // start.
   ~BuildQueue();
   BuildQueue(const BuildQueue&) = delete;
   BuildQueue& operator=(const BuildQueue&) = delete;
@@ -74,9 +75,6 @@ class BuildQueue {
   // Starts what may start, hands back what ended, and waits a short while
   // for a build to end, pumping.
   void Step();
-  // Steps until every queued build has ended.
-  void Drain();
-  int Running() const { return running_; }
   // Every queued build has ended.
   bool Done() const { return first_open_ >= jobs_.size(); }
 
@@ -88,17 +86,14 @@ class BuildQueue {
   void StartReady();
   void Advance();
   void HandOver(Job& job);
-  void TakeEnded();
+  // Hands over the builds the runner reports ended, waiting up to most.
+  void TakeEnded(std::chrono::milliseconds most);
 
   BuildTools tools_;
   int simultaneous_;
   std::vector<std::unique_ptr<Job>> jobs_;
   int running_ = 0;
   size_t first_open_ = 0;  // jobs before it have all ended
-
-  std::mutex mutex_;
-  std::condition_variable ended_cv_;
-  std::vector<int> ended_;  // worker threads put their job's number here
 };
 
 }  // namespace tornel

@@ -38,7 +38,7 @@ void ValidarErroresCompilacion(ErrorTable& errors, const std::string& program_na
 
 CommandRun CompilarProyecto(const BuildTools& tools, const std::string& dproj_path,
                             const std::string& program_name, const std::string& project_log) {
-  CommandRun run = EjecutarComando(BuildScript(tools), BuildArguments(dproj_path),
+  CommandRun run = EjecutarComando(*tools.runner, BuildScript(tools), BuildArguments(dproj_path),
                                    platform::ExtractFilePath(dproj_path), *tools.log, tools.pump, dproj_path,
                                    project_log);
   ValidarErroresCompilacion(*tools.errors, program_name, run);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/status.h"
+#include "tornel/compile/build_runner.h"
 #include "tornel/compile/error_report.h"
 #include "tornel/compile/output_capture.h"
 
@@ -16,7 +17,7 @@ namespace tornel {
 
 // What a build needs besides the project: the folder of the build script
 // (Tornel's own, with a trailing delimiter), the log its output goes to, the
-// error table, and the pump that keeps a window live.
+// error table, the pump that keeps a window live and what runs the script.
 struct BuildTools {
   std::string gStCompilador;
   CompileLog* log = nullptr;
@@ -24,6 +25,7 @@ struct BuildTools {
   std::function<void()> pump;
   // True once the run was cancelled: no further build starts.
   std::function<bool()> cancelled;
+  BuildRunner* runner = nullptr;
 };
 
 // The build script and its arguments for a project file.

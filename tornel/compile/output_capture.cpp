@@ -100,7 +100,7 @@ void OutputCapture::Complete(CommandRun& run) {
   file_.reset();
 }
 
-CommandRun EjecutarComando(const std::string& command, const std::vector<std::string>& args,
+CommandRun EjecutarComando(BuildRunner& runner, const std::string& command, const std::vector<std::string>& args,
                            const std::string& working_dir, CompileLog& log,
                            const std::function<void()>& pump, std::string_view title,
                            const std::string& project_log) {
@@ -109,8 +109,8 @@ CommandRun EjecutarComando(const std::string& command, const std::vector<std::st
   OutputCapture capture(project_log);
   CommandRun run;
   const auto started = std::chrono::steady_clock::now();
-  static_cast<platform::CaptureResult&>(run) = platform::RunCaptured(
-      command, args, working_dir, [&](std::string_view bytes) { log.Append(capture.Feed(bytes)); }, pump);
+  static_cast<platform::CaptureResult&>(run) = runner.Run(
+      {command, args, working_dir}, [&](std::string_view bytes) { log.Append(capture.Feed(bytes)); }, pump);
   log.Append(capture.Finish());
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   capture.Complete(run);

@@ -15,6 +15,7 @@
 #include "platform/file_io.h"
 #include "platform/process.h"
 #include "platform/text.h"
+#include "tornel/compile/build_runner.h"
 #include "tornel/compile/error_detection.h"
 
 namespace tornel {
@@ -95,10 +96,11 @@ class OutputCapture {
   bool printed_ = false;
 };
 
-// Clears the log, runs command with args in working_dir (standard input the
-// null device, output and errors into the log, its file under title, and
-// project_log), calling pump at least every 100 ms until the child ends.
-CommandRun EjecutarComando(const std::string& command, const std::vector<std::string>& args,
+// Clears the log, runs command with args in working_dir through runner
+// (standard input the null device, output and errors into the log, its file
+// under title, and project_log), calling pump at least every 100 ms until
+// the child ends.
+CommandRun EjecutarComando(BuildRunner& runner, const std::string& command, const std::vector<std::string>& args,
                            const std::string& working_dir, CompileLog& log,
                            const std::function<void()>& pump, std::string_view title = {},
                            const std::string& project_log = {});

@@ -20,6 +20,7 @@ std::string Script(const TempDir& t, const std::string& name, const std::string&
 
 TEST(EjecutarComando, TheLogHoldsTheLastCommandsOutputExactly) {
   TempDir t;
+  ProcessRunner runner;
   t.MakeDir("proj dir");
   // Output and errors interleaved, a line far longer than one read, Windows
   // code-page bytes, a 0 byte in the middle of a line.
@@ -35,7 +36,7 @@ TEST(EjecutarComando, TheLogHoldsTheLastCommandsOutputExactly) {
     if (cleared) ++clears;
     seen.append(text);
   };
-  auto r = EjecutarComando(script, {"Release", "CGN A.dproj"}, t.Path("proj dir"), log, {});
+  auto r = EjecutarComando(runner, script, {"Release", "CGN A.dproj"}, t.Path("proj dir"), log, {});
   ASSERT_TRUE(r.start.ok());
   std::string want = "args:Release|CGN A.dproj\ncwd:" + t.Path("proj dir") + "\naviso\n" +
                      std::string(5000, 'a') + " error E1\r\nVersión sigue\n";
@@ -49,12 +50,13 @@ TEST(EjecutarComando, TheLogHoldsTheLastCommandsOutputExactly) {
 // start is still found, memory holds the tail, the file holds everything.
 TEST(EjecutarComando, AHugeOutputIsJudgedWholeAndKeptInTheFileOnly) {
   TempDir t;
+  ProcessRunner runner;
   std::string script = Script(t, "rsvars.bat",
                               "echo 'U.pas(3): error E2029: falta'\n"
                               "head -c 8000000 /dev/zero | tr '\\0' 'a' | fold -w 99\n");
   CompileLog log;
   ASSERT_TRUE(log.OpenFile(t.Path("Tornel.log")).ok());
-  CommandRun r = EjecutarComando(script, {"Release", "X.dproj"}, t.path(), log, {}, "X.dproj");
+  CommandRun r = EjecutarComando(runner, script, {"Release", "X.dproj"}, t.path(), log, {}, "X.dproj");
   ASSERT_TRUE(r.start.ok());
   EXPECT_EQ(r.error_line, "U.pas(3): error E2029: falta");
   EXPECT_LE(log.Text().size(), 2 * CompileLog::kTailLimit);
@@ -68,15 +70,16 @@ TEST(EjecutarComando, AHugeOutputIsJudgedWholeAndKeptInTheFileOnly) {
 
 TEST(EjecutarComando, AScriptThatCannotStartLeavesAnEmptyLogAndSaysWhy) {
   TempDir t;
+  ProcessRunner runner;
   CompileLog log;
   log.Append("old");
-  auto missing = EjecutarComando(t.Path("rsvars.bat"), {"Release", "x.dproj"}, t.path(), log, {});
+  auto missing = EjecutarComando(runner, t.Path("rsvars.bat"), {"Release", "x.dproj"}, t.path(), log, {});
   EXPECT_FALSE(missing.start.ok());
   EXPECT_FALSE(missing.start.message().empty());
   EXPECT_EQ(log.Text(), "");
 
   std::string not_exec = t.Write("plain.bat", "#!/bin/sh\necho hi\n");
-  auto denied = EjecutarComando(not_exec, {}, t.path(), log, {});
+  auto denied = EjecutarComando(runner, not_exec, {}, t.path(), log, {});
   EXPECT_FALSE(denied.start.ok());
   EXPECT_FALSE(denied.start.message().empty());
 }

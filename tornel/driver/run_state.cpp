@@ -14,8 +14,8 @@ void RunState::ClearResults() {
   MmoLogComp.Clear();
 }
 
-void CompileRun::SetCancelProc(bool Value) const {
-  state.FCancelProc = Value;
+void RunState::SetCancelProc(bool Value, const app::RunHooks& hooks) {
+  FCancelProc = Value;
   if (hooks.cancel_enabled) hooks.cancel_enabled(!Value);
 }
 
@@ -38,7 +38,8 @@ void CompileRun::Status(const std::string& line) const {
 
 BuildTools CompileRun::Tools() const {
   RunState* s = &state;
-  return {options.gStCompilador, &s->MmoLogComp, &s->errores, hooks.pump, [s] { return s->FCancelProc; }};
+  return {options.gStCompilador, &s->MmoLogComp, &s->errores, hooks.pump, [s] { return s->FCancelProc; },
+          &runner};
 }
 
 }  // namespace tornel

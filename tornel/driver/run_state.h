@@ -2,8 +2,8 @@
 // RunState holds the project files found, the tables it fills, the compile
 // log and the cancel flag; the core owns one for its whole life, so the
 // tables keep the last run's results until the next run starts. A stage
-// takes a CompileRun: that state, the run's options (read only) and the
-// hooks to whoever drives it.
+// takes a CompileRun: that state, the run's options (read only), the hooks
+// to whoever drives it and the runner its builds go through.
 #pragma once
 
 #include <string>
@@ -45,20 +45,22 @@ struct RunState {
 
   // Empties the tables and the log of the last run.
   void ClearResults();
+  // Sets the cancel flag; the Cancel button is usable exactly while it is
+  // false.
+  void SetCancelProc(bool Value, const app::RunHooks& hooks);
 };
 
 class CompileRun {
  public:
-  CompileRun(const RunOptions& options, RunState& state, const app::RunHooks& hooks)
-      : options(options), state(state), hooks(hooks) {}
+  CompileRun(const RunOptions& options, RunState& state, const app::RunHooks& hooks, BuildRunner& runner)
+      : options(options), state(state), hooks(hooks), runner(runner) {}
 
   const RunOptions& options;
   RunState& state;
   const app::RunHooks& hooks;
+  BuildRunner& runner;
 
-  // Sets the cancel flag; the Cancel button is usable exactly while it is
-  // false.
-  void SetCancelProc(bool Value) const;
+  void SetCancelProc(bool Value) const { state.SetCancelProc(Value, hooks); }
   // The progress display of a loop of count items, already showing message;
   // none when the run shows no progress.
   app::ProgressScope StartProgress(int count, const std::string& message) const;

@@ -69,7 +69,7 @@ TornelCore::~TornelCore() = default;
 
 void TornelCore::Error(const std::string& text) const { hooks_.dialogs->Error(kTituloAplicacion, text); }
 
-void TornelCore::SetCancelProc(bool Value) { CompileRun(RunOptions(), run, hooks_).SetCancelProc(Value); }
+void TornelCore::SetCancelProc(bool Value) { run.SetCancelProc(Value, hooks_); }
 
 bool TornelCore::FormDestroy() {
   try {
@@ -115,7 +115,7 @@ void TornelCore::CompilarParametros(const TornelOptions& own, const std::string&
   o.FModVersion = pStModVersion == "S";
   o.source_folder =
       platform::DirectoryExists(pStDirectorio) ? platform::ExpandFileName(pStDirectorio) : pStDirectorio;
-  const CompileRun compile(o, run, hooks_);
+  const CompileRun compile = StagesWith(o);
   run.gSlClieProy.clear();
   run.gSlServProy.clear();
   compile.SetCancelProc(false);
@@ -225,7 +225,7 @@ TornelCore::WindowRunResult TornelCore::RunFromWindow(bool pBoAplicarFiltro) {
     return {Outcome::kNotStarted, problem == kDirectorioInvalido};
   }
   o.source_folder = platform::ExpandFileName(options.source_folder);
-  const CompileRun compile(o, run, hooks_);
+  const CompileRun compile = StagesWith(o);
   run.gSlClieProy.clear();
   run.gSlServProy.clear();
   compile.SetCancelProc(false);

@@ -76,6 +76,8 @@ class TornelCore {
 
   // What the runs find and produce: the tables and log of the last run.
   RunState run;
+  // How the stages see a run of this core with options.
+  CompileRun StagesWith(const RunOptions& options) { return {options, run, hooks_, runner_}; }
 
   // The copy a run takes of own, with what belongs to every run of this
   // core: the build script's folder and the project properties that apply.
@@ -111,6 +113,7 @@ class TornelCore {
   std::string junit_file_;
   std::unique_ptr<TMXmlIniFile> FIniFile;
   app::RunHooks hooks_;
+  ProcessRunner runner_;
   bool running_ = false;
 };
 

@@ -63,7 +63,7 @@ class CoreTest : public ::testing::Test {
     testsupport::WriteFakeBuildScript(bin_);
   }
   std::unique_ptr<TornelCore> MakeCore() {
-    app::RunHooks& hooks = hooks_;
+    app::RunHooks hooks;
     hooks.dialogs = &messages_;
     hooks.progress = [this]() -> std::unique_ptr<app::IProgress> {
       auto p = std::make_unique<RecordedProgress>();
@@ -80,13 +80,8 @@ class CoreTest : public ::testing::Test {
     root_.Write("src/GN/M" + code + "/M" + code + ".dproj", DprojText(server));
   }
 
-  // The stages alone over core's state, with options as a run of core takes
-  // them (the build script beside it).
-  CompileRun StagesOf(TornelCore& core, const RunOptions& options) { return {options, core.run, hooks_}; }
-
   TempDir root_;
   std::string bin_;
-  app::RunHooks hooks_;
   testsupport::ScriptedDialogs messages_;
   std::vector<std::string> progress_;
   std::vector<std::string> status_;
@@ -189,7 +184,7 @@ TEST_F(CoreTest, VersionRules) {
   RunOptions options = core->OptionsForRun(core->options);
   options.product_version = 19;
   options.build_number = 99;
-  const CompileRun run = StagesOf(*core, options);
+  const CompileRun run = core->StagesWith(options);
   for (const auto& c : cases) {
     options.increment_release = c.inc_release;
     options.fixed_build = c.build_checked;
@@ -237,7 +232,7 @@ TEST_F(CoreTest, PairChecksAddTheirErrorsAndOnlyValidPairsAreBuilt) {
   }
   core->SetCancelProc(false);
   const RunOptions options = core->OptionsForRun(core->options);
-  CompilarProyectos(StagesOf(*core, options));
+  CompilarProyectos(core->StagesWith(options));
   EXPECT_EQ(ErrorRows(core->run.errores.CdsErrores),
             (std::vector<std::string>{
                 "<b>GGNBBB</b>  El proyecto Cliente no usa paquetes.",
@@ -260,7 +255,7 @@ TEST_F(CoreTest, EachBuildIsJudgedOnItsOwnOutput) {
   auto core = MakeCore();
   std::string dir = root_.MakeDir("src/CGNX");
   const RunOptions options = core->OptionsForRun(core->options);
-  const BuildTools tools = StagesOf(*core, options).Tools();
+  const BuildTools tools = core->StagesWith(options).Tools();
   std::string big(1 << 20, '.');
   for (size_t i = 80; i < big.size(); i += 81) big[i] = '\n';
   root_.Write("src/CGNX/CGNX.dproj.salida", big + "\nUGNX.pas(7): error E2029: ';' expected\r\n");
@@ -293,7 +288,7 @@ TEST_F(CoreTest, APairIsBuiltAgainstItsOwnServerOnly) {
   core->run.gSlServProy = {root_.Path("src/MGNABC1/MGNABC1.dproj"), root_.Path("src/MGNABC/MGNABC.dproj")};
   RunOptions options = core->OptionsForRun(core->options);
   options.product_version = 19;
-  const CompileRun run = StagesOf(*core, options);
+  const CompileRun run = core->StagesWith(options);
   core->SetCancelProc(false);
   AnalizarProyectosCliente(run);
   EXPECT_TRUE(core->run.errores.CdsErrores.RecordCount() == 0) << ErrorRows(core->run.errores.CdsErrores)[0];
