@@ -42,9 +42,7 @@ int LineAt(std::string_view texto, size_t at) {
   return 1 + static_cast<int>(std::count(texto.begin(), texto.begin() + static_cast<ptrdiff_t>(at), '\n'));
 }
 
-bool ContainsText(std::string_view texto, std::string_view parte) {
-  return texto.find(parte) != npos;
-}
+bool Includes(std::string_view texto, std::string_view parte) { return texto.find(parte) != npos; }
 
 // Whether line holds word (ASCII, no blanks at its ends) without regard to
 // case: the same as looking for it in the line trimmed and upper-cased.
@@ -265,15 +263,15 @@ SourceValidator::UnitFindings SourceValidator::FindInUnit(const SourceText& src,
     // without regard to case" rules search one lower-cased copy.
     const std::string minusculas = platform::LowerCase(texto);
     if (cliente) {
-      f.diseno_sin_comentar = ContainsText(minusculas, "designreport") &&
+      f.diseno_sin_comentar = Includes(minusculas, "designreport") &&
                               !FReDisenoComentado.Search(texto, true);
-      f.handle = ContainsText(minusculas, "ghandletareas");
+      f.handle = Includes(minusculas, "ghandletareas");
       f.preview = buscar_preview && FReRptPreview.Search(texto, true);
       f.dnm_libre = FReDnmLibre.Search(texto, true);
       f.quick_report = FReQuickReport.Search(texto, true);
     }
     f.application_tag = servidor && FReApplicationTag.Search(texto, true);
-    f.db_tables = ContainsText(minusculas, "dbtables");
+    f.db_tables = Includes(minusculas, "dbtables");
     f.valor_escrito = FReValorEscrito.Search(texto, true);
     f.todo_quemado = FReTodoQuemado.Search(texto, true);
     return f;

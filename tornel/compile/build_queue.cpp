@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/strings.h"
 
 namespace tornel {
 namespace {
@@ -61,8 +62,7 @@ void OutputSpool::Append(std::string_view text) {
     overflow_path_.clear();
   }
   // Nowhere to put it: only the tail is kept, from a character's start.
-  size_t from = memory_.size() - kMemoryLimit / 2;
-  while (from < memory_.size() && (static_cast<unsigned char>(memory_[from]) & 0xC0) == 0x80) ++from;
+  const size_t from = platform::Utf8CharStart(memory_, memory_.size() - kMemoryLimit / 2);
   memory_.erase(0, from);
   trimmed_ = true;
 }
@@ -144,7 +144,7 @@ void BuildQueue::StartReady() {
                                                                   : log_file + "." + std::to_string(i));
     Job* running = &job;
     tools_.runner->Start(static_cast<int>(i),
-                         {BuildScript(tools_), BuildArguments(job.build.dproj_path),
+                         {BuildScript(tools_.gStCompilador), BuildArguments(job.build.dproj_path),
                           platform::ExtractFilePath(job.build.dproj_path)},
                          [running](std::string_view bytes) {
                            const std::string text = running->capture->Feed(bytes);

@@ -4,7 +4,7 @@
 
 namespace tornel {
 
-std::string BuildScript(const BuildTools& tools) { return tools.gStCompilador + "rsvars.bat"; }
+std::string BuildScript(const std::string& gStCompilador) { return gStCompilador + "rsvars.bat"; }
 
 std::vector<std::string> BuildArguments(const std::string& dproj_path) {
   return {"Release", platform::ExtractFileName(dproj_path)};
@@ -38,7 +38,7 @@ void ValidarErroresCompilacion(ErrorTable& errors, const std::string& program_na
 
 CommandRun CompilarProyecto(const BuildTools& tools, const std::string& dproj_path,
                             const std::string& program_name, const std::string& project_log) {
-  CommandRun run = EjecutarComando(*tools.runner, BuildScript(tools), BuildArguments(dproj_path),
+  CommandRun run = EjecutarComando(*tools.runner, BuildScript(tools.gStCompilador), BuildArguments(dproj_path),
                                    platform::ExtractFilePath(dproj_path), *tools.log, tools.pump, dproj_path,
                                    project_log);
   ValidarErroresCompilacion(*tools.errors, program_name, run);

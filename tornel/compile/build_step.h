@@ -28,8 +28,9 @@ struct BuildTools {
   BuildRunner* runner = nullptr;
 };
 
-// The build script and its arguments for a project file.
-std::string BuildScript(const BuildTools& tools);
+// The build script in Tornel's folder (with a trailing delimiter), and its
+// arguments for a project file.
+std::string BuildScript(const std::string& gStCompilador);
 std::vector<std::string> BuildArguments(const std::string& dproj_path);
 
 // Judges a build under program_name and adds at most one error row,

@@ -22,8 +22,6 @@ size_t LineBreakAt(std::string_view text, size_t i) {
   return 0;
 }
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // True when a line break ends right before text[pos].
 bool LineEndsBefore(std::string_view text, size_t pos) {
   for (size_t len = 1; len <= 3 && len <= pos; ++len)
@@ -55,7 +53,7 @@ void ErrorLineScanner::Scan(std::string_view text) {
   auto match = kWord.Find(subject, from);
   // At most 3 bytes, from a character's first byte on.
   size_t keep_from = subject.size() - std::min<size_t>(3, subject.size());
-  while (keep_from < subject.size() && IsContinuationByte(subject[keep_from])) ++keep_from;
+  keep_from = platform::Utf8CharStart(subject, keep_from);
   context_ = subject.substr(keep_from);
   if (!match) return;
   size_t begin = match->start;
@@ -78,7 +76,7 @@ void ErrorLineScanner::Feed(std::string_view text) {
     cut = pending_.find_last_of("\r\v\f");
     if (cut == std::string::npos) {
       cut = pending_.size() - 8;
-      while (cut > 0 && IsContinuationByte(pending_[cut + 1])) --cut;
+      while (cut > 0 && platform::IsUtf8Continuation(pending_[cut + 1])) --cut;
     }
   }
   if (cut == std::string::npos) return;
@@ -202,7 +200,7 @@ void CompilerMessageCounter::Feed(std::string_view text) {
   size_t cut = pending_.rfind('\n');
   if (cut == std::string::npos && pending_.size() > ErrorLineScanner::kLongestLine) {
     cut = pending_.size() - 16;
-    while (cut > 0 && IsContinuationByte(pending_[cut + 1])) --cut;
+    while (cut > 0 && platform::IsUtf8Continuation(pending_[cut + 1])) --cut;
   }
   if (cut == std::string::npos) return;
   Count(std::string_view(pending_).substr(0, cut + 1));

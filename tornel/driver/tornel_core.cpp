@@ -1,11 +1,9 @@
 #include "tornel/driver/tornel_core.h"
 
-#include <algorithm>
-
 #include "platform/dates.h"
-#include "platform/delimited_text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "tornel/compile/build_step.h"
 #include "tornel/compile/error_report.h"
 #include "tornel/driver/compile_run.h"
 #include "tornel/driver/tables.h"
@@ -32,7 +30,7 @@ class RunScope {
 
 // Why a run cannot start over directory; none when it can.
 const char* StartProblem(const std::string& compiler_dir, const std::string& directory) {
-  if (!platform::FileExists(compiler_dir + "rsvars.bat")) return kSinRsvars;
+  if (!platform::FileExists(BuildScript(compiler_dir))) return kSinRsvars;
   if (!platform::DirectoryExists(directory)) return kDirectorioInvalido;
   return nullptr;
 }
