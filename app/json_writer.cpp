@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace app {
 
 std::string JsonString(std::string_view value) {
-  const std::string text = platform::ToValidUtf8(value);
+  const std::string text = base::ToValidUtf8(value);
   std::string out = "\"";
   for (char c : text) {
     switch (c) {

@@ -2,14 +2,14 @@
 
 #include <charconv>
 
-#include "platform/text.h"
+#include "base/text.h"
 
 namespace app {
 namespace {
 
 // Escaped for element text and attribute values alike.
 std::string XmlText(std::string_view value) {
-  const std::string text = platform::ToValidUtf8(value);
+  const std::string text = base::ToValidUtf8(value);
   std::string out;
   out.reserve(text.size());
   for (char c : text) {

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "paquel/checks/program_file.h"
-#include "paquel/checks/source_checks.h"
+#include "base/strings.h"
 #include "paquel/checks/pq_string_list.h"
+#include "paquel/checks/source_checks.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
-#include "platform/strings.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -41,14 +41,14 @@ int main(int argc, char** argv) {
       }
     }
     std::stable_sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) {
-      return platform::UpperCase(a) < platform::UpperCase(b);
+      return base::UpperCase(a) < base::UpperCase(b);
     });
     for (const std::string& f : list) {
       const std::optional<std::string> existing = platform::ResolveExisting(f);
       if (!existing) continue;
       const std::string& path = *existing;
       ++files;
-      if (platform::SameText(platform::ExtractFileName(f), "U" + code + ".dfm"))
+      if (base::SameText(platform::ExtractFileName(f), "U" + code + ".dfm"))
         validador.ValidarConexion(path, "Cliente", mensajes, estado);
       validador.ValidarConexion(path, "Cliente", mensajes, estado);
     }

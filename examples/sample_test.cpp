@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/dates.h"
+#include "base/dates.h"
 #include "platform/files.h"
 #include "platform/own_paths.h"
 #include "platform/paths.h"
@@ -54,7 +54,7 @@ class Sample : public ::testing::Test {
     ASSERT_TRUE(platform::CopyDirectoryTree(EXAMPLES_DIR "/fuentes", fuentes_).ok());
     // The services' libraries come from their own toolchain.
     testsupport::PeFileSpec pe;
-    pe.file_version = {static_cast<uint16_t>(platform::CurrentTwoDigitYear()), 0, 1, 1};
+    pe.file_version = {static_cast<uint16_t>(base::CurrentTwoDigitYear()), 0, 1, 1};
     for (const auto& program : std::filesystem::directory_iterator(testsupport::FsPath(fuentes_))) {
       const std::string server = "M" + testsupport::Utf8(program.path().filename());
       const std::string service = testsupport::Utf8(program.path()) + "/" + server + "/" + server + "Service/";
@@ -64,7 +64,7 @@ class Sample : public ::testing::Test {
     }
 
     run_ = testsupport::RunProgram(platform::JoinPath(bin_, platform::ExtractFileName(TORNEL_BINARY)),
-                                   {fuentes_, std::to_string(platform::CurrentTwoDigitYear()), "S"}, t_.path());
+                                   {fuentes_, std::to_string(base::CurrentTwoDigitYear()), "S"}, t_.path());
     // The packager runs on its own; its result files are the last it writes.
     for (int i = 0; i < 300 && !platform::FileExists(bin_ + "/Paquel.junit.xml"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -7,7 +7,7 @@
 #include "paquel/checks/program_file.h"
 #include "paquel/checks/project_checks.h"
 #include "paquel/checks/source_checks.h"
-#include "platform/pe_version.h"
+#include "platform/pe_version_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const paquel::SourceValidator validador;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/delimited_text.h"
+#include "base/delimited_text.h"
 #include "tornel/compile/error_detection.h"
 #include "tornel/projectfile/inf_version.h"
 #include "tornel/projectfile/key_list.h"
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (tornel::SplitKeyList(tornel::UnescapeXml(kept), tornel::KeyListSplit::kAtSemicolons) != want &&
       text.find('\0') == std::string::npos)
     std::abort();
-  platform::SplitDelimited(text, ',', platform::Delimiting::kLoose);
+  base::SplitDelimited(text, ',', base::Delimiting::kLoose);
   tornel::FindErrorLine(text);
   (void)loose;
   return 0;

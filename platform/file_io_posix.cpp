@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 
@@ -16,7 +16,7 @@ namespace {
 std::string ErrnoText(int err) { return std::strerror(err); }
 
 [[noreturn]] void FailCreate(const std::string& path, int err) {
-  throw EFCreateError("Cannot create file \"" + path + "\". " + ErrnoText(err));
+  throw base::EFCreateError("Cannot create file \"" + path + "\". " + ErrnoText(err));
 }
 
 mode_t CurrentUmask() {
@@ -94,7 +94,7 @@ size_t InputFile::Read(void* buffer, size_t n) {
     ssize_t got = ::read(impl_->fd, buffer, n);
     if (got >= 0) return static_cast<size_t>(got);
     if (errno != EINTR)
-      throw EFOpenError("Cannot read file \"" + impl_->path + "\". " + ErrnoText(errno));
+      throw base::EFOpenError("Cannot read file \"" + impl_->path + "\". " + ErrnoText(errno));
   }
 }
 
@@ -103,7 +103,7 @@ size_t InputFile::ReadAt(void* buffer, size_t n, uint64_t offset) {
     ssize_t got = ::pread(impl_->fd, buffer, n, static_cast<off_t>(offset));
     if (got >= 0) return static_cast<size_t>(got);
     if (errno != EINTR)
-      throw EFOpenError("Cannot read file \"" + impl_->path + "\". " + ErrnoText(errno));
+      throw base::EFOpenError("Cannot read file \"" + impl_->path + "\". " + ErrnoText(errno));
   }
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "platform/file_io.h"
 #include "platform/paths.h"
 #include "platform/wide.h"
@@ -12,7 +12,7 @@ namespace platform {
 namespace {
 
 [[noreturn]] void FailCreate(const std::string& path, DWORD err) {
-  throw EFCreateError("Cannot create file \"" + path + "\". " + WindowsErrorText(err));
+  throw base::EFCreateError("Cannot create file \"" + path + "\". " + WindowsErrorText(err));
 }
 
 std::time_t ToTimeT(const FILETIME& ft) {
@@ -119,7 +119,7 @@ size_t InputFile::Read(void* buffer, size_t n) {
   DWORD got = 0;
   const DWORD chunk = static_cast<DWORD>(std::min<size_t>(n, 1u << 30));
   if (!ReadFile(impl_->handle, buffer, chunk, &got, nullptr))
-    throw EFOpenError("Cannot read file \"" + impl_->path + "\". " + WindowsErrorText(GetLastError()));
+    throw base::EFOpenError("Cannot read file \"" + impl_->path + "\". " + WindowsErrorText(GetLastError()));
   return got;
 }
 
@@ -132,7 +132,7 @@ size_t InputFile::ReadAt(void* buffer, size_t n, uint64_t offset) {
   if (!ReadFile(impl_->handle, buffer, chunk, &got, &at)) {
     const DWORD err = GetLastError();
     if (err == ERROR_HANDLE_EOF) return 0;
-    throw EFOpenError("Cannot read file \"" + impl_->path + "\". " + WindowsErrorText(err));
+    throw base::EFOpenError("Cannot read file \"" + impl_->path + "\". " + WindowsErrorText(err));
   }
   return got;
 }

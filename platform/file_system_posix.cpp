@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/paths.h"

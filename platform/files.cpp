@@ -6,10 +6,12 @@
 #include <memory>
 #include <set>
 
-#include "platform/error.h"
+#include "base/error.h"
+#include "base/name_order.h"
+#include "base/sha256.h"
+#include "base/strings.h"
 #include "platform/file_io.h"
 #include "platform/file_system.h"
-#include "platform/name_order.h"
 #include "platform/paths.h"
 
 namespace platform {
@@ -43,7 +45,7 @@ bool Glob(std::string_view name, std::string_view mask) {
 void SortLikeTheUsersFileSystem(std::vector<DirEntry>& entries) {
   std::vector<std::pair<std::u16string, size_t>> keys;
   keys.reserve(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) keys.emplace_back(NameSortKey(entries[i].name), i);
+  for (size_t i = 0; i < entries.size(); ++i) keys.emplace_back(base::NameSortKey(entries[i].name), i);
   std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
     return a.first != b.first ? a.first < b.first : entries[a.second].name < entries[b.second].name;
   });
@@ -75,7 +77,7 @@ DirListing SearchDirectory(const std::string& dir, std::string_view file_mask) {
 std::unique_ptr<InputFile> InputFile::OpenOrThrow(const std::string& path) {
   Status why;
   std::unique_ptr<InputFile> file = Open(path, why);
-  if (!file) throw EFOpenError("Cannot open file \"" + path + "\". " + why.message());
+  if (!file) throw base::EFOpenError("Cannot open file \"" + path + "\". " + why.message());
   return file;
 }
 
@@ -173,7 +175,7 @@ Status CopyFile(const std::string& from, const std::string& to, const std::funct
     }
     out.Commit();
     return fs::SetPermissions(to, in->info().unix_mode);
-  } catch (const Error& e) {
+  } catch (const base::Error& e) {
     return Status::Failure(e.what());
   }
 }
@@ -262,6 +264,29 @@ Status CopyDirectoryTree(const std::string& from, const std::string& to,
                pump))
     return {};
   return Status::Failure("Cannot copy every file of \"" + from + "\" to \"" + to + "\".");
+}
+
+base::DecodedText ReadTextFile(const std::string& path) {
+  std::string bytes = ReadFileBytes(path);
+  // The usual case, UTF-8 without a mark, keeps the buffer as read.
+  const bool marked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
+                      bytes.starts_with("\xFE\xFF");
+  if (!marked && base::IsValidUtf8(bytes)) return {std::move(bytes), base::TextEncoding::kUtf8};
+  return base::DecodeText(bytes);
+}
+
+std::string FileSha256(const std::string& path, const std::function<void()>& pump) {
+  const std::unique_ptr<InputFile> in = InputFile::OpenOrThrow(path);
+  base::Sha256 sha;
+  // Not cleared first: the reads fill what is used, and most files hashed
+  // are far smaller than a piece.
+  constexpr size_t kPiece = size_t{1} << 20;
+  const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
+  while (const size_t got = in->Read(piece.get(), kPiece)) {
+    sha.Update(piece.get(), got);
+    if (pump) pump();
+  }
+  return base::HexDigest(sha.Finish());
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/text.h"
 #include "platform/status.h"
 
 namespace platform {
@@ -71,6 +72,12 @@ std::string ReadFileBytes(const std::string& path);
 // The same into out, whose memory serves file after file: a reader of
 // thousands of files then allocates once, not once per file.
 void ReadFileBytes(const std::string& path, std::string& out);
+// Reads and decodes a whole text file (see base::DecodeText); throws
+// EFOpenError.
+base::DecodedText ReadTextFile(const std::string& path);
+// The SHA-256 of a file's bytes in hexadecimal; throws EFOpenError. pump,
+// when given, runs after every piece of 1 MiB.
+std::string FileSha256(const std::string& path, const std::function<void()>& pump = {});
 
 // Replaces a file's content without ever leaving it half-written: the bytes
 // go to a temporary file in the same folder that is then renamed over the

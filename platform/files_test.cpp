@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "testsupport/ordinary_user.h"
 #include "testsupport/temp_dir.h"
 
@@ -93,11 +93,11 @@ TEST(WriteFileAtomic, RefusesReadOnlyTargetsAndMissingFolders) {
   try {
     WriteFileAtomic(f, "lost");
     FAIL() << "a read-only file was overwritten";
-  } catch (const EFCreateError& e) {
+  } catch (const base::EFCreateError& e) {
     EXPECT_NE(std::string(e.what()).find(f), std::string::npos);
   }
   EXPECT_EQ(ReadAll(f), "keep");
-  EXPECT_THROW(WriteFileAtomic(t.Path("gone/x.txt"), "x"), EFCreateError);
+  EXPECT_THROW(WriteFileAtomic(t.Path("gone/x.txt"), "x"), base::EFCreateError);
   EXPECT_EQ(ListDirectory(t.path()).size(), 1u);
 }
 
@@ -148,14 +148,14 @@ TEST(WriteFileAtomic, WritesInPlaceWhereNoFileMayBeCreated) {
     try {
       WriteFileAtomic(f, "new");
       said = "written";
-    } catch (const EFCreateError& e) {
+    } catch (const base::EFCreateError& e) {
       said = e.what();
     }
     // A file that does not exist cannot be made here either.
     try {
       WriteFileAtomic(dir + "/otro.txt", "x");
       said += ", created";
-    } catch (const EFCreateError& e) {
+    } catch (const base::EFCreateError& e) {
       said += std::string(", ") + e.what();
     }
     return said;
@@ -207,8 +207,8 @@ TEST(FileAttributes, ReadOnlyAndNormal) {
 
 TEST(ReadFileBytes, FailsWithThePathForMissingFilesAndFolders) {
   TempDir t;
-  EXPECT_THROW(ReadFileBytes(t.Path("missing")), EFOpenError);
-  EXPECT_THROW(ReadFileBytes(t.path()), EFOpenError);
+  EXPECT_THROW(ReadFileBytes(t.Path("missing")), base::EFOpenError);
+  EXPECT_THROW(ReadFileBytes(t.path()), base::EFOpenError);
   EXPECT_EQ(ReadFileBytes(t.Write("b", std::string("a\0b", 3))), std::string("a\0b", 3));
 }
 
@@ -224,7 +224,7 @@ TEST(ReadFileBytes, IntoABufferThatServesFileAfterFile) {
   EXPECT_EQ(buffer, "");
   ReadFileBytes(t.Path("small"), buffer);
   EXPECT_EQ(buffer, small);
-  EXPECT_THROW(ReadFileBytes(t.Path("missing"), buffer), EFOpenError);
+  EXPECT_THROW(ReadFileBytes(t.Path("missing"), buffer), base::EFOpenError);
 }
 
 TEST(KeepAsBackup, CopiesOverAnOlderBackup) {

@@ -1,9 +1,9 @@
 #include "platform/ini_file.h"
 
-#include "platform/error.h"
+#include "base/error.h"
+#include "base/strings.h"
+#include "base/text.h"
 #include "platform/files.h"
-#include "platform/strings.h"
-#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -33,7 +33,7 @@ std::vector<Line> Parse(std::string_view data) {
     if (line.end > line.begin && data[line.end - 1] == '\r') --line.end;
     pos = line.next;
 
-    std::string text = Trim(data.substr(line.begin, line.end - line.begin));
+    std::string text = base::Trim(data.substr(line.begin, line.end - line.begin));
     size_t eq = text.find('=');
     if (text.empty()) {
       line.kind = LineKind::kBlank;
@@ -43,11 +43,11 @@ std::vector<Line> Parse(std::string_view data) {
       line.kind = LineKind::kSection;
       size_t close = text.find(']');
       line.name =
-          Trim(std::string_view(text).substr(1, close == std::string::npos ? close : close - 1));
+          base::Trim(std::string_view(text).substr(1, close == std::string::npos ? close : close - 1));
     } else if (eq != std::string::npos) {
       line.kind = LineKind::kKey;
-      line.name = Trim(std::string_view(text).substr(0, eq));
-      line.value = Trim(std::string_view(text).substr(eq + 1));
+      line.name = base::Trim(std::string_view(text).substr(0, eq));
+      line.value = base::Trim(std::string_view(text).substr(eq + 1));
     } else {
       line.kind = LineKind::kOther;
     }
@@ -59,9 +59,9 @@ std::vector<Line> Parse(std::string_view data) {
 constexpr size_t kNone = static_cast<size_t>(-1);
 
 size_t FindSection(const std::vector<Line>& lines, std::string_view section) {
-  std::string wanted = Trim(section);
+  std::string wanted = base::Trim(section);
   for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].kind == LineKind::kSection && SameText(lines[i].name, wanted)) return i;
+    if (lines[i].kind == LineKind::kSection && base::SameText(lines[i].name, wanted)) return i;
   return kNone;
 }
 
@@ -77,9 +77,9 @@ size_t SectionEnd(const std::vector<Line>& lines, size_t header) {
 size_t FindKey(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
   size_t header = FindSection(lines, section);
   if (header == kNone) return kNone;
-  std::string wanted = Trim(key);
+  std::string wanted = base::Trim(key);
   for (size_t i = header + 1, end = SectionEnd(lines, header); i < end; ++i)
-    if (lines[i].kind == LineKind::kKey && SameText(lines[i].name, wanted)) return i;
+    if (lines[i].kind == LineKind::kKey && base::SameText(lines[i].name, wanted)) return i;
   return kNone;
 }
 
@@ -102,14 +102,14 @@ std::string LineBreakOf(std::string_view data) {
 std::string LoadForReading(const std::string& path) {
   try {
     return ReadFileBytes(path);
-  } catch (const Error&) {
+  } catch (const base::Error&) {
     return {};
   }
 }
 
 void AddUnique(std::vector<std::string>& names, const std::string& name) {
   for (const auto& n : names)
-    if (SameText(n, name)) return;
+    if (base::SameText(n, name)) return;
   names.push_back(name);
 }
 
@@ -123,12 +123,12 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
   auto lines = Parse(data);
   size_t i = FindKey(lines, section, key);
   if (i == kNone) return std::string(default_value);
-  return ToValidUtf8(Unquote(lines[i].value));
+  return base::ToValidUtf8(Unquote(lines[i].value));
 }
 
 int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
                              int32_t default_value) const {
-  return StrToIntStrict(ReadString(section, key, "")).value_or(default_value);
+  return base::StrToIntStrict(ReadString(section, key, "")).value_or(default_value);
 }
 
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
@@ -137,7 +137,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
   std::string data = FileExists(path_) ? ReadFileBytes(path_) : std::string();
   auto lines = Parse(data);
   const std::string eol = LineBreakOf(data);
-  const std::string key_line = Trim(key) + "=" + std::string(value);
+  const std::string key_line = base::Trim(key) + "=" + std::string(value);
 
   size_t header = FindSection(lines, section);
   size_t existing = FindKey(lines, section, key);
@@ -155,7 +155,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     data.insert(after.next, (terminated ? "" : eol) + key_line + eol);
   } else {
     if (!data.empty() && data.back() != '\n') data += eol;
-    data.append("[").append(Trim(section)).append("]").append(eol).append(key_line).append(eol);
+    data.append("[").append(base::Trim(section)).append("]").append(eol).append(key_line).append(eol);
   }
   WriteFileAtomic(path_, data);
 }
@@ -175,14 +175,14 @@ std::vector<std::string> IniFile::ReadSection(std::string_view section) const {
   if (header == kNone) return names;
   for (size_t i = header + 1, end = SectionEnd(lines, header); i < end; ++i)
     if (lines[i].kind == LineKind::kKey && !lines[i].name.empty())
-      AddUnique(names, ToValidUtf8(lines[i].name));
+      AddUnique(names, base::ToValidUtf8(lines[i].name));
   return names;
 }
 
 std::vector<std::string> IniFile::ReadSections() const {
   std::vector<std::string> names;
   for (const auto& line : Parse(LoadForReading(path_)))
-    if (line.kind == LineKind::kSection) AddUnique(names, ToValidUtf8(line.name));
+    if (line.kind == LineKind::kSection) AddUnique(names, base::ToValidUtf8(line.name));
   return names;
 }
 

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "platform/files.h"
 #include "testsupport/temp_dir.h"
 
@@ -149,7 +149,7 @@ TEST(IniFile, UnwritableTargetThrowsNamingTheFileAndLeavesItAlone) {
     try {
       ini.WriteString("A", "x", "2");
       ADD_FAILURE() << "no failure for " << path;
-    } catch (const Error& e) {
+    } catch (const base::Error& e) {
       EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
     }
   }

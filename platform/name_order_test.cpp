@@ -1,4 +1,4 @@
-#include "platform/name_order.h"
+#include "base/name_order.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +29,14 @@ TEST(NameOrder, UpperCasedCodeUnitsAsTheUsersFileSystemSortsThem) {
       "\xD0\xB4",      // д as Д
   };
   for (size_t i = 0; i + 1 < sorted.size(); ++i) {
-    EXPECT_TRUE(NameLess(sorted[i], sorted[i + 1])) << sorted[i] << " < " << sorted[i + 1];
-    EXPECT_FALSE(NameLess(sorted[i + 1], sorted[i])) << sorted[i + 1] << " < " << sorted[i];
+    EXPECT_TRUE(base::NameLess(sorted[i], sorted[i + 1])) << sorted[i] << " < " << sorted[i + 1];
+    EXPECT_FALSE(base::NameLess(sorted[i + 1], sorted[i])) << sorted[i + 1] << " < " << sorted[i];
   }
   // Case alone: one key, and still a total order.
-  EXPECT_EQ(NameSortKey("cgnabc.DPROJ"), NameSortKey("CGNABC.dproj"));
-  EXPECT_NE(NameLess("abc", "ABC"), NameLess("ABC", "abc"));
+  EXPECT_EQ(base::NameSortKey("cgnabc.DPROJ"), base::NameSortKey("CGNABC.dproj"));
+  EXPECT_NE(base::NameLess("abc", "ABC"), base::NameLess("ABC", "abc"));
   // Windows-1252 bytes read as their letters: "\xE9" is é.
-  EXPECT_EQ(NameSortKey("\xE9"), NameSortKey("\xC3\x89"));
+  EXPECT_EQ(base::NameSortKey("\xE9"), base::NameSortKey("\xC3\x89"));
 }
 
 TEST(NameOrder, ListDirectoryFollowsItWhateverTheCreationOrder) {

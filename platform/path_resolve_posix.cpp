@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/strings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/strings.h"
 
 namespace platform {
 namespace {
@@ -37,7 +37,7 @@ const std::unordered_map<std::string, std::string>* NamesOf(const std::string& d
     return &it->second.names;
   if (cache.size() >= 512) cache.clear();
   CachedListing listing{st.st_mtim, {}};
-  for (const DirEntry& e : ListDirectory(dir)) listing.names.emplace(UpperCase(e.name), e.name);
+  for (const DirEntry& e : ListDirectory(dir)) listing.names.emplace(base::UpperCase(e.name), e.name);
   return &(cache[dir] = std::move(listing)).names;
 }
 
@@ -45,7 +45,7 @@ const std::unordered_map<std::string, std::string>* NamesOf(const std::string& d
 std::string FindName(const std::unordered_map<std::string, std::string>* names,
                      const std::string& name) {
   if (!names) return {};
-  auto it = names->find(UpperCase(name));
+  auto it = names->find(base::UpperCase(name));
   return it == names->end() ? std::string() : it->second;
 }
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "base/strings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/strings.h"
 #include "platform/wide.h"
 #include "platform/windows_api.h"
 
@@ -69,7 +69,7 @@ std::wstring Quote(const std::wstring& arg) {
 }
 
 bool IsBatchFile(const std::string& program) {
-  const std::string upper = UpperCase(program);
+  const std::string upper = base::UpperCase(program);
   return upper.ends_with(".BAT") || upper.ends_with(".CMD");
 }
 

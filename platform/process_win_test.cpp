@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "platform/files.h"
-#include "platform/process_capture_test_support.h"
 #include "platform/process.h"
+#include "platform/process_capture_test_support.h"
 #include "testsupport/temp_dir.h"
 
 namespace platform {

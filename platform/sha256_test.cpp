@@ -1,8 +1,8 @@
-#include "platform/sha256.h"
+#include "base/sha256.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "platform/files.h"
 #include "testsupport/temp_dir.h"
 
@@ -10,9 +10,9 @@ namespace platform {
 namespace {
 
 std::string Digest(std::string_view text, size_t piece) {
-  Sha256 sha;
+  base::Sha256 sha;
   for (size_t i = 0; i < text.size(); i += piece) sha.Update(text.substr(i, piece));
-  return HexDigest(sha.Finish());
+  return base::HexDigest(sha.Finish());
 }
 
 // The FIPS 180-2 examples, and lengths around the padding's edges (55, 56
@@ -41,11 +41,11 @@ TEST(Sha256, OfAFileAndOfNone) {
   testsupport::TempDir dir;
   const std::string path = dir.Write("a.zip", std::string(3 << 20, 'a') + "fin");
   int pumped = 0;
-  Sha256 sha;
+  base::Sha256 sha;
   sha.Update(std::string(3 << 20, 'a') + "fin");
-  EXPECT_EQ(FileSha256(path, [&] { ++pumped; }), HexDigest(sha.Finish()));
+  EXPECT_EQ(FileSha256(path, [&] { ++pumped; }), base::HexDigest(sha.Finish()));
   EXPECT_GE(pumped, 3);
-  EXPECT_THROW(FileSha256(dir.Path("no.zip")), EFOpenError);
+  EXPECT_THROW(FileSha256(dir.Path("no.zip")), base::EFOpenError);
 }
 
 }  // namespace

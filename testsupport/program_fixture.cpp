@@ -4,7 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/dates.h"
+#include "base/dates.h"
 #include "platform/paths.h"
 #include "testsupport/dproj_fixture.h"
 #include "testsupport/pe_file.h"
@@ -31,7 +31,7 @@ PeFileSpec Pe(const ProgramSpec& shape) {
 }  // namespace
 
 std::array<uint16_t, 4> ThisYearsVersion() {
-  return {static_cast<uint16_t>(platform::CurrentTwoDigitYear()), 0, 1, 1};
+  return {static_cast<uint16_t>(base::CurrentTwoDigitYear()), 0, 1, 1};
 }
 
 std::string BuildProgram(const std::string& parent, const ProgramSpec& shape) {

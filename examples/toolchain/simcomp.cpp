@@ -11,10 +11,10 @@
 #include <string>
 
 #include "examples/toolchain/versioned_pe.h"
+#include "platform/console_text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "platform/text.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // to the user or written to the report.
 #pragma once
 
-#include "platform/error.h"
+#include "base/error.h"
 
 namespace paquel {
 
-PLATFORM_DECLARE_ERROR(EPaquel);
+BASE_DECLARE_ERROR(EPaquel);
 
 }  // namespace paquel

@@ -1,11 +1,11 @@
 #include "paquel/checks/pq_string_list.h"
 
-#include "platform/strings.h"
+#include "base/strings.h"
 
 namespace paquel {
 
 int TPqStringList::Add(std::string_view text) {
-  if (platform::Trim(FCodProg).empty())
+  if (base::Trim(FCodProg).empty())
     lines_.emplace_back(text);
   else
     lines_.push_back(FCodProg + " : " + std::string(text));

@@ -1,10 +1,10 @@
 #include "paquel/checks/program_file.h"
 
+#include "base/regex.h"
+#include "base/strings.h"
 #include "paquel/checks/check_rules.h"
+#include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/regex.h"
-#include "platform/strings.h"
-#include "platform/text.h"
 
 namespace paquel {
 namespace {
@@ -42,9 +42,9 @@ std::string PathLocal(std::string path) {
 void DesglosarDpr(const std::string& pStRutaDpr, const std::string& pStNomProg,
                   std::vector<std::string>& pSlObjDpr) {
   const std::vector<std::string> lines = Lines(platform::ReadTextFile(pStRutaDpr).text);
-  if (platform::LowerCase(platform::ExtractFileName(pStRutaDpr)) ==
-      platform::LowerCase("M" + pStNomProg + ".dpr")) {
-    static const platform::Regex kTitulo("Application.Title\\s", platform::Regex::kCaseless);
+  if (base::LowerCase(platform::ExtractFileName(pStRutaDpr)) ==
+      base::LowerCase("M" + pStNomProg + ".dpr")) {
+    static const base::Regex kTitulo("Application.Title\\s", base::Regex::kCaseless);
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     if (!kTitulo.Search(text))
@@ -83,7 +83,7 @@ void DesglosarDpr(const std::string& pStRutaDpr, const std::string& pStNomProg,
     pSlObjDpr.push_back(folder + platform::kPathDelim + PathLocal(unit));
     if (name != kUrerrlq2)
       pSlObjDpr.push_back(folder + platform::kPathDelim +
-                          platform::ChangeFileExt(PathLocal(platform::LowerCase(unit)), ".dfm"));
+                          platform::ChangeFileExt(PathLocal(base::LowerCase(unit)), ".dfm"));
   }
 }
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/error.h"
 #include "paquel/checks/check_error.h"
-#include "platform/error.h"
 #include "platform/paths.h"
 #include "testsupport/temp_dir.h"
 
@@ -62,7 +62,7 @@ TEST(DesglosarDpr, ServerProgramFileMustSetTheTitle) {
                  "appearance -> title");
   }
   EXPECT_TRUE(got.empty());
-  EXPECT_THROW(DesglosarDpr(t.Path("s/none.dpr"), "GNABCDE", got), platform::EFOpenError);
+  EXPECT_THROW(DesglosarDpr(t.Path("s/none.dpr"), "GNABCDE", got), base::EFOpenError);
 }
 
 }  // namespace

@@ -7,15 +7,15 @@
 
 #include <pugixml.hpp>
 
-#include "platform/delimited_text.h"
-#include "platform/error.h"
+#include "base/delimited_text.h"
+#include "base/error.h"
+#include "base/regex.h"
+#include "base/strings.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
-#include "platform/pe_version.h"
-#include "platform/regex.h"
-#include "platform/strings.h"
-#include "platform/text.h"
+#include "platform/pe_version_file.h"
 
 namespace paquel {
 namespace {
@@ -42,7 +42,7 @@ void LoadProject(const std::string& path, pugi::xml_document& doc) {
   const std::string bytes = platform::ReadFileBytes(path);
   std::string text;
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    text = platform::DecodeText(bytes).text;
+    text = base::DecodeText(bytes).text;
   } else if (bytes.starts_with("\xEF\xBB\xBF")) {
     text = bytes.substr(3);
   } else {
@@ -54,7 +54,7 @@ void LoadProject(const std::string& path, pugi::xml_document& doc) {
   const pugi::xml_parse_result result =
       doc.load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_utf8);
   if (!result) {
-    throw platform::EDOMParseError("Error en \"" + path + "\", " +
+    throw base::EDOMParseError("Error en \"" + path + "\", " +
                                    LineColumn(text, static_cast<size_t>(result.offset)) + ": " +
                                    result.description());
   }
@@ -72,17 +72,17 @@ std::string ElementValue(pugi::xml_node element, const std::string& path) {
   std::optional<std::string> text;
   for (pugi::xml_node n : element.children()) {
     if (n.type() == pugi::node_element) {
-      throw platform::EConvertError("No se pudo leer el valor de " + std::string(element.name()) +
+      throw base::EConvertError("No se pudo leer el valor de " + std::string(element.name()) +
                                     " en " + path + ": el elemento contiene otros elementos");
     }
     if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
       text = text.value_or("") + n.value();
   }
   if (!text) {
-    throw platform::EConvertError("No se pudo leer el valor de " + std::string(element.name()) +
+    throw base::EConvertError("No se pudo leer el valor de " + std::string(element.name()) +
                                   " en " + path + ": el elemento no tiene texto");
   }
-  return platform::ToValidUtf8(*text);
+  return base::ToValidUtf8(*text);
 }
 
 // The text of pStNodo in the first group with exactly this condition that
@@ -96,7 +96,7 @@ std::optional<std::string> PropertyText(const pugi::xml_document& doc, const std
     if (group.type() != pugi::node_element || std::string_view(group.name()) != "PropertyGroup")
       continue;
     const pugi::xml_attribute attr = group.attribute("Condition");
-    if (!attr || platform::ToValidUtf8(attr.value()) != condicion) continue;
+    if (!attr || base::ToValidUtf8(attr.value()) != condicion) continue;
     const pugi::xml_node element = FirstChildElement(group, nodo);
     if (!element) continue;
     return ElementValue(element, path);
@@ -109,7 +109,7 @@ std::optional<std::string> PropertyText(const pugi::xml_document& doc, const std
 std::optional<std::string> KeyValue(const std::vector<std::string>& items, std::string_view key) {
   for (const std::string& item : items) {
     const size_t eq = item.find('=');
-    if (eq != std::string::npos && platform::SameText(std::string_view(item).substr(0, eq), key))
+    if (eq != std::string::npos && base::SameText(std::string_view(item).substr(0, eq), key))
       return item.substr(eq + 1);
   }
   return std::nullopt;
@@ -141,12 +141,12 @@ std::string PropertyOf(const pugi::xml_document& doc, const std::string& pStRuta
     if (!text) return "0";
     if (!pBoPropEspec) {
       if (pStExpresion.empty()) return *text;
-      const platform::Regex regex(pStExpresion, platform::Regex::kCaseless | platform::Regex::kDotAll);
+      const base::Regex regex(pStExpresion, base::Regex::kCaseless | base::Regex::kDotAll);
       return regex.Search(*text) ? "1" : "0";
     }
     if (++contador > kMaxConfiguraciones) return "0";
-    if (platform::UpperCase(platform::Trim(*text)) == kMarcaRelease) return condicion;
-    condicion = platform::ReplaceAll(condicion, std::to_string(contador),
+    if (base::UpperCase(base::Trim(*text)) == kMarcaRelease) return condicion;
+    condicion = base::ReplaceAll(condicion, std::to_string(contador),
                                      std::to_string(contador + 1), false);
   }
 }
@@ -167,7 +167,7 @@ constexpr std::string_view kIncompleto = " se encuentra vacio o el valor no esta
 void VersionDproj(const std::string& pStVersion, const std::string& pStTipArch,
                   const std::string& archivo) {
   const std::vector<std::string> items =
-      platform::SplitDelimited(pStVersion, ';', platform::Delimiting::kStrict);
+      base::SplitDelimited(pStVersion, ';', base::Delimiting::kStrict);
   const auto vacio = [&](std::string_view key, std::string_view ending) {
     Fail("En la version del " + pStTipArch + " el \"" + std::string(key) + "\"" + std::string(ending),
          {ending == kIncompleto ? Rule::kFileDescriptionShort : Rule::kVersionKeyEmpty, archivo, 0});
@@ -179,7 +179,7 @@ void VersionDproj(const std::string& pStVersion, const std::string& pStTipArch,
         "Comments"}) {
     const std::string value = KeyValue(items, key).value_or("");
     if (key == "FileDescription") {
-      if (platform::Utf8Length(value) < kMinDescripcion) vacio(key, kIncompleto);
+      if (base::Utf8Length(value) < kMinDescripcion) vacio(key, kIncompleto);
     } else if (value.empty()) {
       vacio(key, kVacio);
     }
@@ -215,12 +215,12 @@ void TraducirNum(int16_t pSmResult, const std::string& pStNomUnidad,
 }
 
 std::string GetFileVersion(const std::string& AFileName) {
-  const std::optional<platform::PeVersion> version = platform::ReadPeVersion(AFileName);
-  return version ? platform::VersionText(version->file) : std::string();
+  const std::optional<base::PeVersion> version = platform::ReadPeVersion(AFileName);
+  return version ? base::VersionText(version->file) : std::string();
 }
 
 uint16_t GetProductVersion(const std::string& AFileName, const std::string& pStTipVersion) {
-  const std::optional<platform::PeVersion> version = platform::ReadPeVersion(AFileName);
+  const std::optional<base::PeVersion> version = platform::ReadPeVersion(AFileName);
   if (!version) return 0;  // the year rule then warns, as for a very old program
   return pStTipVersion == "N" ? version->file[1] : version->file[0];
 }
@@ -250,12 +250,12 @@ std::string ReadProperty(LoadedProjects& projects, const std::string& dproj, con
   const Finding aqui{Rule::kProjectUnreadable, dproj, 0};
   try {
     return PropertyOf(projects.Of(dproj), dproj, nodo, condicion, expresion, especial, 0);
-  } catch (const platform::EFOpenError& e) {
-    throw PlacedError<platform::EFOpenError>(e, aqui);
-  } catch (const platform::EDOMParseError& e) {
-    throw PlacedError<platform::EDOMParseError>(e, aqui);
-  } catch (const platform::EConvertError& e) {
-    throw PlacedError<platform::EConvertError>(e, aqui);
+  } catch (const base::EFOpenError& e) {
+    throw PlacedError<base::EFOpenError>(e, aqui);
+  } catch (const base::EDOMParseError& e) {
+    throw PlacedError<base::EDOMParseError>(e, aqui);
+  } catch (const base::EConvertError& e) {
+    throw PlacedError<base::EConvertError>(e, aqui);
   }
 }
 
@@ -313,7 +313,7 @@ std::string NormalVersion(const std::string& text) {
   int32_t parts[4] = {0, 0, 0, 0};
   for (size_t i = 0, start = 0; i < 4; ++i) {
     const size_t dot = text.find('.', start);
-    parts[i] = platform::LenientToInt(text.substr(start, dot == std::string::npos ? dot : dot - start));
+    parts[i] = base::LenientToInt(text.substr(start, dot == std::string::npos ? dot : dot - start));
     if (dot == std::string::npos) break;
     start = dot + 1;
   }
@@ -334,8 +334,8 @@ void CheckBuiltVersion(const std::string& carpeta, const std::string& proyecto,
   } catch (const std::exception&) {
     return;  // the project-file checks have judged the file already
   }
-  const std::string version_proyecto = platform::Trim(
-      KeyValue(platform::SplitDelimited(claves, ';', platform::Delimiting::kStrict), "FileVersion")
+  const std::string version_proyecto = base::Trim(
+      KeyValue(base::SplitDelimited(claves, ';', base::Delimiting::kStrict), "FileVersion")
           .value_or(""));
   const std::string normal = NormalVersion(version_proyecto);
   if (normal.empty() || normal == version_compilada) return;

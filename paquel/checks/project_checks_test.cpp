@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "testsupport/dproj_fixture.h"
 #include "testsupport/pe_file.h"
 #include "testsupport/temp_dir.h"
@@ -173,7 +173,7 @@ TEST(ValidarDproj, ElementWithoutTextIsAConversionError) {
     try {
       ValidarDproj(file, "Icon_MainIcon", kBase, "morvel", false, 0);
       ADD_FAILURE() << "no error";
-    } catch (const platform::EConvertError& e) {
+    } catch (const base::EConvertError& e) {
       EXPECT_NE(std::string(e.what()).find("Icon_MainIcon"), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
     }
@@ -189,12 +189,12 @@ TEST(ValidarDproj, MissingOrMalformedFileFailsNamingIt) {
     try {
       ValidarDproj(file, "Icon_MainIcon", kBase, "", false, 0);
       ADD_FAILURE() << "no error for " << file;
-    } catch (const platform::Error& e) {
+    } catch (const base::Error& e) {
       EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
     }
   }
-  EXPECT_THROW(ValidarDproj(broken, "x", kBase, "", false, 0), platform::EDOMParseError);
-  EXPECT_THROW(ValidarDproj(missing, "x", kBase, "", false, 0), platform::EFOpenError);
+  EXPECT_THROW(ValidarDproj(broken, "x", kBase, "", false, 0), base::EDOMParseError);
+  EXPECT_THROW(ValidarDproj(missing, "x", kBase, "", false, 0), base::EFOpenError);
 }
 
 TEST(ValidarDproj, ReleaseConfigurationSearch) {
@@ -421,7 +421,7 @@ TEST(ValidarPropiedadesProyecto, Icon) {
 
 TEST(ValidarPropiedadesProyecto, EmptyIconIsAConversionErrorNotTheIconMessage) {
   const ProjectCase c{"empty icon", ServerXml(""), ClientXml(kGoodCfgs)};
-  EXPECT_THROW(RunProjectCase(c), platform::EConvertError);
+  EXPECT_THROW(RunProjectCase(c), base::EConvertError);
 }
 
 TEST(ValidarPropiedadesProyecto, VersionKeys) {
@@ -492,7 +492,7 @@ TEST(ValidarPropiedadesProyecto, MissingClientProjectFailsNamingIt) {
   try {
     ValidarPropiedadesProyecto({t.Path("GNABCDE"), "GNABCDE", false, true});
     ADD_FAILURE() << "no error";
-  } catch (const platform::EFOpenError& e) {
+  } catch (const base::EFOpenError& e) {
     EXPECT_NE(std::string(e.what()).find("CGNABCDE.dproj"), std::string::npos) << e.what();
   }
 }
@@ -532,9 +532,9 @@ TEST(ValidarPropiedadesProyecto, FailuresArePlacedAtTheirProjectFile) {
       const std::string name = std::string(c.file);
       EXPECT_EQ(f->file, t.Path("GNABCDE/" + name + "/" + name + ".dproj")) << c.name;
       if (c.rule == Rule::kProjectUnreadable)
-        EXPECT_NE(std::string(platform::ClassNameOf(e)), "EPaquel") << c.name;
+        EXPECT_NE(std::string(base::ClassNameOf(e)), "EPaquel") << c.name;
       else
-        EXPECT_EQ(std::string(platform::ClassNameOf(e)), "EPaquel") << c.name;
+        EXPECT_EQ(std::string(base::ClassNameOf(e)), "EPaquel") << c.name;
     }
   }
 }

@@ -7,10 +7,10 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/error.h"
+#include "base/error.h"
+#include "base/strings.h"
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
-#include "platform/strings.h"
 
 namespace paquel {
 namespace {
@@ -47,7 +47,7 @@ bool Includes(std::string_view texto, std::string_view parte) { return texto.fin
 // Whether line holds word (ASCII, no blanks at its ends) without regard to
 // case: the same as looking for it in the line trimmed and upper-cased.
 bool Holds(std::string_view line, std::string_view word) {
-  return platform::FindText(line, word) != npos;
+  return base::FindText(line, word) != npos;
 }
 
 // A form line that opens an object: "OBJECT" or "INHERIT" anywhere in it.
@@ -65,7 +65,7 @@ std::string_view TrimView(std::string_view s) {
 // Where the word stands at either end the answer is a piece of s; otherwise
 // it is made in store.
 std::string_view RemoveFirst(std::string_view s, std::string_view palabra, std::string& store) {
-  const size_t pos = platform::FindText(s, palabra);
+  const size_t pos = base::FindText(s, palabra);
   if (pos == npos) return s;
   if (pos == 0) return s.substr(palabra.size());
   if (pos + palabra.size() == s.size()) return s.substr(0, pos);
@@ -127,8 +127,8 @@ ObjectKind KindOf(std::string_view tipo) {
       {"SCLIENTDATASET", ObjectKind::kSClientDataSet},
       {"TCLIENTDATASET", ObjectKind::kTClientDataSet}};
   for (const auto& [name, kind] : kKinds)
-    if (platform::SameText(tipo, name)) return kind;
-  return platform::FindText(tipo, "TFRM") != npos ? ObjectKind::kChecked : ObjectKind::kUnchecked;
+    if (base::SameText(tipo, name)) return kind;
+  return base::FindText(tipo, "TFRM") != npos ? ObjectKind::kChecked : ObjectKind::kUnchecked;
 }
 
 }  // namespace
@@ -136,8 +136,8 @@ ObjectKind KindOf(std::string_view tipo) {
 bool EsLineaDeObjeto(std::string_view line) { return ObjectMark(line); }
 
 SourceValidator::Pattern::Pattern(std::string_view pattern)
-    : as_bytes(pattern, platform::Regex::kCaseless | platform::Regex::kBytes),
-      as_utf8(pattern, platform::Regex::kCaseless) {}
+    : as_bytes(pattern, base::Regex::kCaseless | base::Regex::kBytes),
+      as_utf8(pattern, base::Regex::kCaseless) {}
 
 SourceValidator::~SourceValidator() = default;
 
@@ -177,7 +177,7 @@ namespace {
 SourceText ReadSource(const std::string& path, std::string& buffer, std::string& scratch) {
   try {
     return LoadSourceText(path, buffer, scratch);
-  } catch (const platform::EFOpenError&) {
+  } catch (const base::EFOpenError&) {
     const std::string resolved = platform::ResolveCase(path);
     if (resolved == path) throw;
     return LoadSourceText(resolved, buffer, scratch);
@@ -221,7 +221,7 @@ SourceResult SourceValidator::ValidarConexion(const std::string& pStFileName,
     const SourceText src = ReadSource(ruta, buffers->bytes, buffers->scratch);
     texto = src.text;
     const std::string nombre = platform::ExtractFileName(pStFileName);
-    const std::string extension = platform::ExtractFileExt(platform::LowerCase(pStFileName));
+    const std::string extension = platform::ExtractFileExt(base::LowerCase(pStFileName));
     if (extension == ".pas")
       CheckUnit(src, nombre, ruta, pStTipCarpeta, pSlMensaje, estado);
     else if (extension == ".dfm")
@@ -261,7 +261,7 @@ SourceValidator::UnitFindings SourceValidator::FindInUnit(const SourceText& src,
     // Matched as UTF-8, a pattern's k and s also take other letters than
     // ASCII ones: the patterns are searched as they are. The "contains,
     // without regard to case" rules search one lower-cased copy.
-    const std::string minusculas = platform::LowerCase(texto);
+    const std::string minusculas = base::LowerCase(texto);
     if (cliente) {
       f.diseno_sin_comentar = Includes(minusculas, "designreport") &&
                               !FReDisenoComentado.Search(texto, true);
@@ -376,7 +376,7 @@ void SourceValidator::CheckForm(const SourceText& src, const std::string& nombre
                                 TPqStringList& pSlMensaje, SourceCheckState& estado,
                                 SourceResult& result, size_t& result_at) const {
   const std::string_view texto = src.text;
-  if (!src.has_lines) throw platform::Error("El archivo está vacío");
+  if (!src.has_lines) throw base::Error("El archivo está vacío");
   // A form saved in binary cannot be read line by line. (Every line break
   // of the text is a CR LF.)
   if (!EsLineaDeObjeto(texto.substr(0, texto.find('\r')))) {
@@ -469,7 +469,7 @@ bool SourceValidator::CheckFormLine(std::string_view linea, bool cabecera, FormS
   if (tiene(kOnCreate) && FReOnCreate.Search(linea, utf8)) {
     const size_t igual = linea.find('=');
     const std::string valor =
-        platform::UpperCase(platform::Trim(igual == npos ? linea : linea.substr(igual + 1)));
+        base::UpperCase(base::Trim(igual == npos ? linea : linea.substr(igual + 1)));
     scan.Reach(valor == "NIL" ? SourceResult::kOnCreateNil : SourceResult::kOnCreateHandler, linea);
     return true;
   }

@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/regex.h"
 #include "paquel/checks/pq_string_list.h"
 #include "paquel/checks/source_state.h"
 #include "paquel/checks/source_text.h"
 #include "paquel/checks/word_finder.h"
-#include "platform/regex.h"
 
 namespace paquel {
 
@@ -65,7 +65,7 @@ class SourceValidator {
     bool Search(std::string_view text, bool utf8) const {
       return (utf8 ? as_utf8 : as_bytes).SearchUtf8(text);
     }
-    platform::Regex as_bytes, as_utf8;
+    base::Regex as_bytes, as_utf8;
   };
   struct UnitFindings;
   struct FormScan;

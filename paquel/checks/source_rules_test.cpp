@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "paquel/checks/source_checks.h"
-#include "platform/regex.h"
-#include "platform/strings.h"
-#include "platform/text.h"
+#include "base/regex.h"
+#include "base/strings.h"
+#include "base/text.h"
 #include "testsupport/temp_dir.h"
 
 namespace paquel {
@@ -30,7 +30,7 @@ bool Contains(const std::string& s, const std::string& part) { return s.find(par
 
 // The first occurrence of word (any case) taken out of s.
 std::string Without(const std::string& s, const std::string& word) {
-  const size_t at = platform::UpperCase(s).find(word);
+  const size_t at = base::UpperCase(s).find(word);
   return at == std::string::npos ? s : s.substr(0, at) + s.substr(at + word.size());
 }
 
@@ -50,15 +50,15 @@ class PlainRules {
  private:
   // Each pattern compiled once, as UTF-8.
   static bool Search(const char* pattern, const std::string& s) {
-    static std::map<std::string, platform::Regex> compiled;
+    static std::map<std::string, base::Regex> compiled;
     auto it = compiled.find(pattern);
-    if (it == compiled.end()) it = compiled.emplace(pattern, platform::Regex(pattern)).first;
+    if (it == compiled.end()) it = compiled.emplace(pattern, base::Regex(pattern)).first;
     return it->second.Search(s);
   }
 
   void Unit(const std::string& text, const std::string& kind, const std::string& name, Lines& out,
             SourceCheckState& st) const {
-    const std::string lower = platform::LowerCase(text);
+    const std::string lower = base::LowerCase(text);
     auto warn = [&](const std::string& rule) { out.push_back("El Arhivo " + name + rule); };
     if (kind == "Cliente") {
       if (Contains(lower, "designreport") &&
@@ -91,7 +91,7 @@ class PlainRules {
       i = end + 2;
     }
     auto header = [](const std::string& line) {
-      const std::string up = platform::UpperCase(platform::Trim(line));
+      const std::string up = base::UpperCase(base::Trim(line));
       return Contains(up, "OBJECT") || Contains(up, "INHERIT");
     };
     if (!header(lines[0])) {
@@ -103,14 +103,14 @@ class PlainRules {
     std::string object, type, last_report;
     bool checked = false;
     for (const std::string& line : lines) {
-      const std::string up = platform::UpperCase(platform::Trim(line));
+      const std::string up = base::UpperCase(base::Trim(line));
       if (header(line)) {
-        std::string s = platform::Trim(Without(platform::Trim(line), "OBJECT"));
-        s = platform::Trim(Without(s, "INHERITED"));
-        s = platform::Trim(Without(s, "ITEM"));
-        object = s.find(':') == std::string::npos ? "" : platform::Trim(s.substr(0, s.find(':')));
-        type = platform::Trim(line.find(':') == std::string::npos ? line : line.substr(line.find(':') + 1));
-        const std::string t = platform::UpperCase(type);
+        std::string s = base::Trim(Without(base::Trim(line), "OBJECT"));
+        s = base::Trim(Without(s, "INHERITED"));
+        s = base::Trim(Without(s, "ITEM"));
+        object = s.find(':') == std::string::npos ? "" : base::Trim(s.substr(0, s.find(':')));
+        type = base::Trim(line.find(':') == std::string::npos ? line : line.substr(line.find(':') + 1));
+        const std::string t = base::UpperCase(type);
         checked = t == "SQUERY" || t == "TSTRINGFIELD" || t == "SDCOMCONNECTION" || t == "SDATABASE" ||
                   t == "TMNOTAS" || t == "TFRXREPORT" || t == "SCLIENTDATASET" || t == "TCLIENTDATASET" ||
                   Contains(t, "TFRM");
@@ -129,24 +129,24 @@ class PlainRules {
       }
       if (kind != "Cliente") continue;
       if (!st.gBoTituloNota) {
-        st.gBoTituloNota = platform::SameText(type, "TMNotas") && Contains(up, "TITULOFORMA");
+        st.gBoTituloNota = base::SameText(type, "TMNotas") && Contains(up, "TITULOFORMA");
         result = st.gBoTituloNota ? kNothing : kUntitledNotes;
       }
       if (result == kNothing || result == kActiveDataSet) {
-        if (platform::SameText(type, "SClientDataSet") && Search(R"(^\s*active\s)", line)) {
+        if (base::SameText(type, "SClientDataSet") && Search(R"(^\s*active\s)", line)) {
           st.gSlObjCone.push_back(object);
           result = kActiveDataSet;
         }
-        if (platform::SameText(type, "TClientDataSet") && object == "CdsGnEmpre" &&
+        if (base::SameText(type, "TClientDataSet") && object == "CdsGnEmpre" &&
             Search(R"(^\s*active\s)", line))
           result = kCdsGnEmpreActive;
       }
       if (Search(R"(OnCreate\s)", line)) {
         const size_t eq = line.find('=');
-        result = platform::UpperCase(platform::Trim(eq == std::string::npos ? line : line.substr(eq + 1))) == "NIL" ? kOnCreateNil : kOnCreateHandler;
+        result = base::UpperCase(base::Trim(eq == std::string::npos ? line : line.substr(eq + 1))) == "NIL" ? kOnCreateNil : kOnCreateHandler;
         break;
       }
-      if (platform::SameText(type, "TfrxReport") && Search("PreviewOptions[.]", line) && object != last_report) {
+      if (base::SameText(type, "TfrxReport") && Search("PreviewOptions[.]", line) && object != last_report) {
         last_report = object;
         if (!Search("AllowEdit", line))
           out.push_back("En el arhivo " + name + " el objeto " + object +
@@ -254,7 +254,7 @@ class SourceRules : public ::testing::Test {
 
     Outcome want{kNothing, {}, before};
     std::string text;  // decoded, lines joined with CR LF
-    const std::string decoded = platform::DecodeText(bytes).text;
+    const std::string decoded = base::DecodeText(bytes).text;
     for (size_t i = 0; i < decoded.size();) {
       const size_t fin = decoded.find_first_of("\r\n", i);
       text += decoded.substr(i, fin == std::string::npos ? std::string::npos : fin - i);
@@ -290,7 +290,7 @@ TEST_F(SourceRules, FormsAreJudgedAsEveryLineWouldBe) {
     const SourceCheckState before = RandomState();
     Compare("UGnA.dfm", cp1252, kind, before);
     // The same form in UTF-8, matched as such where it holds more than ASCII.
-    Compare("UGnA.dfm", platform::Windows1252ToUtf8(cp1252), kind, before);
+    Compare("UGnA.dfm", base::Windows1252ToUtf8(cp1252), kind, before);
     if (HasFatalFailure() || HasNonfatalFailure()) break;
   }
 }
@@ -301,7 +301,7 @@ TEST_F(SourceRules, UnitsGetTheWarningsOfTheirRules) {
     const std::string kind = dice_.Pick(kKinds);
     const SourceCheckState before = RandomState();
     Compare("UGnA.pas", cp1252, kind, before);
-    Compare("UGnA.pas", platform::Windows1252ToUtf8(cp1252), kind, before);
+    Compare("UGnA.pas", base::Windows1252ToUtf8(cp1252), kind, before);
     if (HasFatalFailure() || HasNonfatalFailure()) break;
   }
 }

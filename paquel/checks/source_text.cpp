@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/strings.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "platform/processor.h"
-#include "platform/strings.h"
-#include "platform/text.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -138,7 +138,7 @@ void JoinWithCrLf(std::string_view s, std::string& out) {
 }  // namespace
 
 std::string SourceText::Utf8(std::string_view piece) const {
-  return windows1252 ? platform::Windows1252ToUtf8(piece) : std::string(piece);
+  return windows1252 ? base::Windows1252ToUtf8(piece) : std::string(piece);
 }
 
 SourceText MakeSourceText(std::string_view bytes, std::string& scratch) {
@@ -147,7 +147,7 @@ SourceText MakeSourceText(std::string_view bytes, std::string& scratch) {
   if (bytes.starts_with("\xEF\xBB\xBF")) {
     bytes.remove_prefix(3);
   } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-    scratch = platform::DecodeText(bytes).text;
+    scratch = base::DecodeText(bytes).text;
     bytes = scratch;
     decoded = true;
   }
@@ -155,7 +155,7 @@ SourceText MakeSourceText(std::string_view bytes, std::string& scratch) {
   // Windows-1252; only the matching differs.
   const ByteScan scan = ScanBytes(bytes);
   if (scan.first_high != npos) {
-    if (platform::IsValidUtf8(bytes.substr(scan.first_high)))
+    if (base::IsValidUtf8(bytes.substr(scan.first_high)))
       out.utf8 = true;
     else
       out.windows1252 = true;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text.h"
+#include "base/text.h"
 #include "testsupport/temp_dir.h"
 
 namespace paquel {
@@ -17,7 +17,7 @@ using namespace std::string_literals;
 // decoded, broken into lines at CR LF, LF or a lone CR (a break at the very
 // end opens no line), joined with CR LF.
 std::string Reference(const std::string& bytes, size_t* lines) {
-  const std::string decoded = platform::DecodeText(bytes).text;
+  const std::string decoded = base::DecodeText(bytes).text;
   std::vector<std::string> parts;
   size_t i = 0;
   while (i < decoded.size()) {

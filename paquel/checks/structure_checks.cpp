@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "app/paquel_ini.h"
+#include "base/strings.h"
 #include "paquel/checks/check_error.h"
 #include "platform/files.h"
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
-#include "platform/pe_version.h"
-#include "platform/strings.h"
-#include "platform/text.h"
+#include "platform/pe_version_file.h"
 
 namespace paquel {
 namespace {
@@ -18,11 +17,11 @@ using platform::kPathDelim;
 
 // The last n characters of s (all of it when shorter).
 std::string LastChars(const std::string& s, size_t n) {
-  size_t chars = platform::Utf8Length(s);
+  size_t chars = base::Utf8Length(s);
   if (chars <= n) return s;
   size_t skip = chars - n, i = 0;
   while (skip > 0) {
-    i = platform::Utf8CharStart(s, i + 1);
+    i = base::Utf8CharStart(s, i + 1);
     --skip;
   }
   return s.substr(i);
@@ -59,13 +58,13 @@ void ObtenerRutasCompilados(Program& p) {
 // beside it, so nothing there can be overwritten or deleted.
 std::string ObtenerVersionSdml(const std::string& sin_extension) {
   auto version = platform::ReadPeVersion(platform::ResolveCase(sin_extension + ".sdml"));
-  return version ? platform::VersionText(version->file) : std::string();
+  return version ? base::VersionText(version->file) : std::string();
 }
 
 void GenerarRutaDestino(const std::string& pStModulo, const std::string& pStRutaDestino,
                         std::string& pStVarSdmlD, std::string& pStVarServD, bool pBoSoloSdml) {
   const std::string d = platform::ExcludeTrailingPathDelimiter(pStRutaDestino);
-  if (platform::UpperCase(pStModulo) == "GN") {
+  if (base::UpperCase(pStModulo) == "GN") {
     pStVarSdmlD = platform::JoinPath(d, "Ggen/Bin1");
     if (!pBoSoloSdml) pStVarServD = platform::JoinPath(d, "Servidores/Ggen/Bin");
   } else {

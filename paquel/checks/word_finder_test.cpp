@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/strings.h"
+#include "base/strings.h"
 
 namespace paquel {
 namespace {
@@ -20,7 +20,7 @@ constexpr std::string_view kRarest = "qwxyzjhvukgmrplsontifbcdae0123456789";
 uint64_t Plainly(const std::vector<std::string>& words, std::string_view text) {
   uint64_t found = 0;
   for (size_t i = 0; i < words.size(); ++i)
-    if (platform::FindText(text, words[i]) != std::string::npos) found |= uint64_t{1} << i;
+    if (base::FindText(text, words[i]) != std::string::npos) found |= uint64_t{1} << i;
   return found;
 }
 
@@ -159,7 +159,7 @@ TEST(WordFinder, NextAnswersOnTheFirstLineHoldingAWord) {
     }
     ASSERT_NE(hit.pos, WordFinder::npos) << text;
     EXPECT_GE(hit.pos, from);
-    EXPECT_TRUE(platform::SameText(std::string_view(text).substr(hit.pos, words[hit.word].size()),
+    EXPECT_TRUE(base::SameText(std::string_view(text).substr(hit.pos, words[hit.word].size()),
                                    words[hit.word]))
         << text;
     const size_t line_end = std::min(text.find("\r\n", want_line), text.size());

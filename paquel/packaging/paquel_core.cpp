@@ -21,6 +21,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/strings.h"
 #include "paquel/checks/check_error.h"
 #include "paquel/checks/check_rules.h"
 #include "paquel/checks/project_checks.h"
@@ -32,7 +33,6 @@
 #include "platform/files.h"
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
-#include "platform/strings.h"
 
 namespace paquel {
 
@@ -101,7 +101,7 @@ void PaquelCore::WriteReport(const std::vector<std::string>& lines, const std::s
 
 unsigned PaquelCore::CheckThreadsFromEnvironment() {
   if (const char* threads = std::getenv("PAQUEL_HILOS")) {
-    const std::optional<int32_t> n = platform::StrToIntStrict(threads);
+    const std::optional<int32_t> n = base::StrToIntStrict(threads);
     if (n && *n >= 0 && *n <= 64) return static_cast<unsigned>(*n);
   }
   return std::max(1u, std::thread::hardware_concurrency());
@@ -140,11 +140,11 @@ std::vector<std::string> PaquelCore::ProgramFolders() const {
   const std::string& root = options.saved.RUTAPROG;
   if (!options.saved.EMPMASIVO) return {root};
   if (!platform::DirectoryExists(root))
-    throw platform::EFOpenError("No se encontró la ruta \"" + root + "\"");
+    throw base::EFOpenError("No se encontró la ruta \"" + root + "\"");
   // A folder that cannot be listed is no empty mass run.
   const platform::DirListing listing = platform::ReadDirectory(root);
   if (!listing.status.ok())
-    throw platform::EFOpenError("No se pudo leer la ruta \"" + root + "\": " + listing.status.message());
+    throw base::EFOpenError("No se pudo leer la ruta \"" + root + "\": " + listing.status.message());
   std::vector<std::string> folders;
   for (const platform::DirEntry& e : listing.entries)
     if (e.is_dir) folders.push_back(platform::IncludeTrailingPathDelimiter(root) + e.name);

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "paquel/packaging/paquel_core.h"
+#include "base/strings.h"
 #include "paquel/packaging/program_check.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/strings.h"
 #include "testsupport/pe_file.h"
 #include "testsupport/program_fixture.h"
 #include "testsupport/scripted_dialogs.h"
@@ -58,12 +58,12 @@ class MassRun : public ::testing::Test {
     const std::string dest = extra.empty() ? root.Path("Calidad") : root.Path(extra);
     root.Write("bin/Paquel.ini", "[CONFIG]\r\nRUTAPROG=" + root.Path("fuentes") + "\r\nRUTADEST=" + dest +
                                      "\r\nEMPMASIVO=1\r\n" +
-                                     platform::ReplaceAll(settings, "<raiz>", root.path(), false));
+                                     base::ReplaceAll(settings, "<raiz>", root.path(), false));
     Record r;
     const auto caller = std::this_thread::get_id();
     auto here = [&r, caller] { r.all_on_caller = r.all_on_caller && std::this_thread::get_id() == caller; };
     const auto strip = [&root](const std::string& s) {
-      return platform::ReplaceAll(s, root.path(), "<raiz>", false);
+      return base::ReplaceAll(s, root.path(), "<raiz>", false);
     };
     testsupport::ScriptedDialogs dialogs;
     PaquelCore::Hooks hooks;

@@ -1,8 +1,8 @@
 #include "paquel/packaging/path_set.h"
 
+#include "base/strings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/strings.h"
 
 namespace paquel {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 // The form places are compared in: one delimiter, one case, no delimiter at
 // the end (but the root's own).
 std::string Normal(const std::string& path) {
-  std::string n = platform::UpperCase(path);
+  std::string n = base::UpperCase(path);
   for (char& c : n)
     if (platform::IsPathDelimiter(c)) c = '/';
   while (n.size() > 1 && n.back() == '/') n.pop_back();

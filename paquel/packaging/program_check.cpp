@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "base/strings.h"
 #include "paquel/checks/check_rules.h"
 #include "paquel/checks/program_file.h"
 #include "paquel/checks/project_checks.h"
@@ -13,7 +14,6 @@
 #include "platform/find_files.h"
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
-#include "platform/strings.h"
 
 namespace paquel {
 namespace {
@@ -32,7 +32,7 @@ struct Listed {
 void SortIgnoringCase(std::vector<Listed>& listed) {
   std::vector<std::pair<std::string, size_t>> keys;
   keys.reserve(listed.size());
-  for (size_t i = 0; i < listed.size(); ++i) keys.emplace_back(platform::UpperCase(listed[i].path), i);
+  for (size_t i = 0; i < listed.size(); ++i) keys.emplace_back(base::UpperCase(listed[i].path), i);
   std::stable_sort(keys.begin(), keys.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Listed> sorted;
@@ -45,7 +45,7 @@ void SortIgnoringCase(std::vector<Listed>& listed) {
 // program file.
 std::string ClientProgramFile(const Program& p, const std::vector<std::string>& dprs) {
   for (const std::string& dpr : dprs)
-    if (platform::SameText(platform::ExtractFileName(dpr), p.client + ".dpr")) return dpr;
+    if (base::SameText(platform::ExtractFileName(dpr), p.client + ".dpr")) return dpr;
   return platform::JoinPath(platform::JoinPath(p.folder, p.client), p.client + ".dpr");
 }
 
@@ -67,7 +67,7 @@ class ListedFolders {
     const Folder& folder = Listing(path.substr(0, cut));
     if (auto it = folder.exact.find(name); it != folder.exact.end())
       return it->second->plain_file ? std::optional<std::string>(path) : std::nullopt;
-    auto it = folder.folded.find(platform::UpperCase(name));
+    auto it = folder.folded.find(base::UpperCase(name));
     if (it == folder.folded.end() || !it->second->plain_file) return std::nullopt;
     return path.substr(0, cut + 1) + it->second->name;
   }
@@ -85,7 +85,7 @@ class ListedFolders {
       f.entries = platform::ListDirectory(dir);
       for (const platform::DirEntry& e : f.entries) {
         f.exact.emplace(e.name, &e);
-        f.folded.emplace(platform::UpperCase(e.name), &e);
+        f.folded.emplace(base::UpperCase(e.name), &e);
       }
     }
     return f;
@@ -154,7 +154,7 @@ void CheckClientFile(const Program& p, const std::string& f, const std::string& 
   int line = 0;
   // The client main form is checked alone first: without a titled notes
   // component the program cannot be released.
-  if (platform::SameText(name, "U" + p.code + ".dfm") &&
+  if (base::SameText(name, "U" + p.code + ".dfm") &&
       v.ValidarConexion(f, kClientFolder, messages, state, on_disk, &line) ==
           SourceResult::kUntitledNotes)
     Fail("La SDML no tiene asignado la propiedad Titulo en el componente Notas Verifique...",

@@ -5,23 +5,23 @@
 #include <vector>
 
 #include "app/paquel_ini.h"
+#include "base/dates.h"
+#include "base/sha256.h"
+#include "base/strings.h"
+#include "base/text.h"
 #include "paquel/checks/project_checks.h"
 #include "paquel/packaging/zip_writer.h"
-#include "platform/dates.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
-#include "platform/sha256.h"
-#include "platform/strings.h"
-#include "platform/text.h"
 
 namespace paquel {
 namespace {
 
 // Replaces the first occurrence of from, without regard to case.
 std::string ReplaceFirstText(const std::string& s, const std::string& from, const std::string& to) {
-  size_t at = platform::FindText(s, from);
+  size_t at = base::FindText(s, from);
   if (at == std::string::npos) return s;
   return s.substr(0, at) + to + s.substr(at + from.size());
 }
@@ -44,7 +44,7 @@ void ListTree(const std::string& root, const std::string& relative, std::vector<
     } else if (platform::ExtractFileExt(e.name) != ".zip") {
       // Entry names are flagged UTF-8; a name in another encoding is read
       // as Windows-1252 so that every reader can open the archive.
-      entries.push_back({platform::ToValidUtf8(rel), platform::JoinPath(root, rel)});
+      entries.push_back({base::ToValidUtf8(rel), platform::JoinPath(root, rel)});
       files.push_back(platform::JoinPath(root, rel));
     }
   }
@@ -116,7 +116,7 @@ void ReleaseAssembly::CopyServiceHost() {
   const std::string host =
       platform::ResolveCase(p_.host_release + platform::kPathDelim + p_.server + "S.exe");
   if (!platform::FileExists(host)) return;
-  const std::string folder = platform::ReplaceAll(platform::ExtractFileDir(server_target_),
+  const std::string folder = base::ReplaceAll(platform::ExtractFileDir(server_target_),
                                                   "Servidores", "ServsMS", false);
   CopyInto(host, platform::JoinPath(folder, p_.server + "S.exe"));
 }
@@ -182,13 +182,13 @@ void ReleaseAssembly::DeleteArchived(const Listing& listing) {
 
 void ReleaseAssembly::CopySources(TPqStringList& messages) {
   const std::string& repository = setup_.settings.DIRREPO;
-  if (platform::Trim(repository).empty()) {
+  if (base::Trim(repository).empty()) {
     // Without a repository folder the copy would land wherever the process
     // happens to run; better to say so than to write there.
     messages.Add("No se ha definido la carpeta del repositorio; no se copiaron las fuentes.");
     return;
   }
-  const std::string module_folder = platform::UpperCase(p_.module) == "GN"
+  const std::string module_folder = base::UpperCase(p_.module) == "GN"
                                         ? std::string("Ggen/fnt/")
                                         : "Rivu/" + p_.module + "/fnt/";
   const std::string target = platform::JoinPath(repository, module_folder + "G" + p_.code);
@@ -198,7 +198,7 @@ void ReleaseAssembly::CopySources(TPqStringList& messages) {
 
 void ReleaseAssembly::CheckVersions(TPqStringList& messages) const {
   ValidarVersionPrograma(p_.server_program, p_.client_version, server_only_, messages,
-                         platform::CurrentYear());
+                         base::CurrentYear());
   // Built programs older than their project files: a failed build shipped.
   if (!server_only_) CheckBuiltVersion(p_.folder, p_.client, p_.client_program, messages);
   CheckBuiltVersion(p_.folder, p_.server, p_.server_program, messages);

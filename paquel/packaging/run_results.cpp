@@ -8,11 +8,11 @@
 #include "app/command_line.h"
 #include "app/json_writer.h"
 #include "app/junit.h"
-#include "platform/dates.h"
+#include "base/dates.h"
+#include "base/strings.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/strings.h"
-#include "platform/text.h"
 
 namespace paquel {
 namespace {
@@ -66,7 +66,7 @@ std::optional<size_t> InsideFrom(const std::string& folder, const std::string& p
   if (path.size() <= base.size()) return std::nullopt;
   const std::string_view head(path.data(), base.size());
   // Windows names folders without regard to case.
-  const bool same = platform::kPathDelim == '\\' ? platform::SameText(head, base) : head == base;
+  const bool same = platform::kPathDelim == '\\' ? base::SameText(head, base) : head == base;
   return same ? std::optional<size_t>(base.size()) : std::nullopt;
 }
 
@@ -81,7 +81,7 @@ std::string Slashes(std::string path) {
 std::string UriPath(const std::string& path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
-  for (const char c : platform::ToValidUtf8(Slashes(path))) {
+  for (const char c : base::ToValidUtf8(Slashes(path))) {
     const unsigned char u = static_cast<unsigned char>(c);
     if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
         std::string_view("-._~/:").find(c) != std::string_view::npos) {
@@ -148,8 +148,8 @@ std::string PaquelJson(const RunInfo& info, const PaquelCore::RunResult& run) {
   w.Key("program_path").String(info.program_path);
   w.Key("destination").String(info.destination);
   w.Key("mass_mode").Bool(info.mass_mode);
-  w.Key("start").String(platform::IsoLocalTime(info.start));
-  w.Key("end").String(platform::IsoLocalTime(info.end));
+  w.Key("start").String(base::IsoLocalTime(info.start));
+  w.Key("end").String(base::IsoLocalTime(info.end));
   w.Key("exit_status").NumberOrNull(info.exit_status);
   w.Key("result").String(RunResultName(info, run));
   w.Key("error").StringOrNull(RunError(info, run));
@@ -233,8 +233,8 @@ std::string PaquelSarif(const RunInfo& info, const PaquelCore::RunResult& run) {
   w.Key("invocations").BeginArray().BeginObject();
   const std::string& error = RunError(info, run);
   w.Key("executionSuccessful").Bool(error.empty());
-  w.Key("startTimeUtc").String(platform::IsoUtcTime(info.start));
-  w.Key("endTimeUtc").String(platform::IsoUtcTime(info.end));
+  w.Key("startTimeUtc").String(base::IsoUtcTime(info.start));
+  w.Key("endTimeUtc").String(base::IsoUtcTime(info.end));
   if (info.exit_status) w.Key("exitCode").Number(*info.exit_status);
   if (!error.empty()) {
     w.Key("toolExecutionNotifications").BeginArray().BeginObject();

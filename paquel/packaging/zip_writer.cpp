@@ -22,8 +22,8 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/dates.h"
-#include "platform/error.h"
+#include "base/dates.h"
+#include "base/error.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -355,7 +355,7 @@ struct FileStamp {
 };
 
 FileStamp StampOf(const platform::FileInfo& info) {
-  struct tm tm = platform::LocalTime(info.modified);
+  struct tm tm = base::LocalTime(info.modified);
   // MS-DOS dates cover 1980 to 2107; times outside are pinned to the ends.
   if (tm.tm_year < 80) {
     tm = {};

@@ -41,8 +41,8 @@ struct ZipOptions {
 
 // Writes the entries, in their order, to a new archive that replaces
 // archive_path only once it is complete; on failure nothing is left behind
-// and an existing archive is kept. Throws platform::EFOpenError when a source
-// cannot be read (the first such entry in order), platform::EFCreateError
+// and an existing archive is kept. Throws base::EFOpenError when a source
+// cannot be read (the first such entry in order), base::EFCreateError
 // when the archive cannot be written.
 void WriteZip(const std::string& archive_path, const std::vector<ZipEntry>& entries,
               const ZipOptions& options = {});

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "testsupport/temp_dir.h"
@@ -497,7 +497,7 @@ TEST_P(WriteZipFailingSource, ThrowsEFOpenErrorAndLeavesNoArchive) {
     try {
       WriteZip(archive, entries, Threads(threads));
       ADD_FAILURE() << "no failure";
-    } catch (const platform::EFOpenError& e) {
+    } catch (const base::EFOpenError& e) {
       EXPECT_NE(std::string(e.what()).find(t.Path("src/" + c.blamed)), std::string::npos) << e.what();
     }
     EXPECT_EQ(FilesIn(t.Path("out")), before);
@@ -525,7 +525,7 @@ TEST(WriteZip, ArchiveThatCannotBeCreatedThrowsEFCreateError) {
     try {
       WriteZip(archive, tree.entries);
       ADD_FAILURE() << "no failure";
-    } catch (const platform::EFCreateError& e) {
+    } catch (const base::EFCreateError& e) {
       EXPECT_NE(std::string(e.what()).find(archive), std::string::npos) << e.what();
     }
   }

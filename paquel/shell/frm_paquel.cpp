@@ -16,13 +16,13 @@
 #include <ctime>
 
 #include "app/command_line.h"
+#include "base/strings.h"
 #include "paquel/packaging/paquel_settings.h"
 #include "paquel/packaging/run_results.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/paths.h"
-#include "platform/pe_version.h"
-#include "platform/strings.h"
+#include "platform/pe_version_file.h"
 
 namespace paquel {
 
@@ -159,7 +159,7 @@ void TFrmPaquel::FormCreate() {
   // version this build was made as: never empty parentheses.
   auto version = platform::ReadPeVersion(exe_path_);
   setWindowTitle(Q("Empaquetar Proyecto Selvane (" +
-                   (version ? platform::VersionText(version->file)
+                   (version ? base::VersionText(version->file)
                             : std::string(app::BuildVersion())) +
                    ")"));
 }

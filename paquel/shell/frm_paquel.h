@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "paquel/packaging/paquel_core.h"
 #include "app/dialogs.h"
+#include "paquel/packaging/paquel_core.h"
 
 class QCheckBox;
 class QLabel;

@@ -18,7 +18,7 @@
 #include <deque>
 
 #include "app/command_line.h"
-#include "platform/dates.h"
+#include "base/dates.h"
 #include "platform/files.h"
 #include "testsupport/modal.h"
 #include "testsupport/pe_file.h"
@@ -258,7 +258,7 @@ class PaquelRuns : public PaquelWindow {
     testsupport::ProgramSpec shape;
     shape.service = warnings >= 3;
     shape.inicializa_server = 8;  // "Se requiera recompilar el WCF"
-    if (warnings >= 3) shape.version[0] = static_cast<uint16_t>(platform::CurrentTwoDigitYear() - 1);
+    if (warnings >= 3) shape.version[0] = static_cast<uint16_t>(base::CurrentTwoDigitYear() - 1);
     std::string p = testsupport::BuildProgram(root_.MakeDir("w" + std::to_string(warnings)), shape);
     if (warnings >= 3) {
       testsupport::PeFileSpec other;
@@ -294,9 +294,9 @@ TEST_F(PaquelRuns, SingleProgramBoxesByNumberOfWarnings) {
        {"warning|Empaquetador Proyectos|Se organizaron los archivos con Advertencias: \n"
         "Se requiera recompilar el WCF, verifique...\n"
         "las Version de la SDML es Diferente a la del Servidor\n"
-        "las Version programa es " + std::to_string(platform::CurrentTwoDigitYear() - 1) +
-        " estamos en el año " + std::to_string(platform::CurrentYear()) +
-        " la version deberia ser " + std::to_string(platform::CurrentTwoDigitYear()) +
+        "las Version programa es " + std::to_string(base::CurrentTwoDigitYear() - 1) +
+        " estamos en el año " + std::to_string(base::CurrentYear()) +
+        " la version deberia ser " + std::to_string(base::CurrentTwoDigitYear()) +
         ", Verifique...\n"},
        false},
       {4, {"question|Empaquetador Proyectos|Se organizaron los archivos con Advertencias, Desea Verlas ?"}, true},

@@ -12,8 +12,8 @@
 #include "paquel/packaging/run_results.h"
 #include "platform/files.h"
 #include "platform/own_paths.h"
-#include "platform/process.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #ifdef WITH_WINDOWS
 #include "app/qt_application.h"
 #include "paquel/shell/frm_paquel.h"

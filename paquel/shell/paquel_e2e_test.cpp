@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/dates.h"
+#include "base/dates.h"
 #include "platform/files.h"
 #include "platform/own_paths.h"
 #include "platform/paths.h"
@@ -379,7 +379,7 @@ TEST_F(PaquelE2E, SourceMessagesNameFilesAsTheProgramFileListsThem) {
 
 TEST_F(PaquelE2E, VersionWarningsAfterTheAssembly) {
   ProgramSpec shape;
-  shape.version = {static_cast<uint16_t>(platform::CurrentTwoDigitYear() - 1), 0, 1, 1};
+  shape.version = {static_cast<uint16_t>(base::CurrentTwoDigitYear() - 1), 0, 1, 1};
   std::string p = testsupport::BuildProgram(src_, shape);
   // The client program of another version than the server.
   testsupport::PeFileSpec other;
@@ -388,7 +388,7 @@ TEST_F(PaquelE2E, VersionWarningsAfterTheAssembly) {
   Ini(p, "COMPRIMIR=0\r\nINCLUWCF=0\r\nVERFCONN=0\r\n");
   Outcome run = Paquel();
   EXPECT_EQ(run.status, 0) << run.output;
-  const int year = platform::CurrentYear();
+  const int year = base::CurrentYear();
   const std::string old_version = std::to_string(year % 100 - 1) + ".0.1.1";
   EXPECT_EQ(Report(), "las Version de la SDML es Diferente a la del Servidor\r\n"
                       "las Version programa es " + std::to_string(year % 100 - 1) +

@@ -1,8 +1,8 @@
 #include "tornel/compile/build_queue.h"
 
+#include "base/strings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/strings.h"
 
 namespace tornel {
 namespace {
@@ -62,7 +62,7 @@ void OutputSpool::Append(std::string_view text) {
     overflow_path_.clear();
   }
   // Nowhere to put it: only the tail is kept, from a character's start.
-  const size_t from = platform::Utf8CharStart(memory_, memory_.size() - kMemoryLimit / 2);
+  const size_t from = base::Utf8CharStart(memory_, memory_.size() - kMemoryLimit / 2);
   memory_.erase(0, from);
   trimmed_ = true;
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/regex.h"
-#include "platform/strings.h"
-#include "platform/text.h"
+#include "base/regex.h"
+#include "base/strings.h"
+#include "base/text.h"
 
 namespace tornel {
 namespace {
@@ -35,8 +35,8 @@ std::optional<std::string> FindErrorLine(std::string_view output) {
   // The compile log is UTF-8 already; only other text is converted (a copy).
   std::string converted;
   std::string_view text = output;
-  if (!platform::IsValidUtf8(text)) {
-    converted = platform::Windows1252ToUtf8(output);
+  if (!base::IsValidUtf8(text)) {
+    converted = base::Windows1252ToUtf8(output);
     text = converted;
   }
   ErrorLineScanner scanner;
@@ -46,14 +46,14 @@ std::optional<std::string> FindErrorLine(std::string_view output) {
 }
 
 void ErrorLineScanner::Scan(std::string_view text) {
-  static const platform::Regex kWord("(?<=\\s)error(?=\\s)", platform::Regex::kNone);
+  static const base::Regex kWord("(?<=\\s)error(?=\\s)", base::Regex::kNone);
   // The context gives the look-behind and the line start what came before.
   const std::string subject = context_ + std::string(text);
   const size_t from = context_.size();
   auto match = kWord.Find(subject, from);
   // At most 3 bytes, from a character's first byte on.
   size_t keep_from = subject.size() - std::min<size_t>(3, subject.size());
-  keep_from = platform::Utf8CharStart(subject, keep_from);
+  keep_from = base::Utf8CharStart(subject, keep_from);
   context_ = subject.substr(keep_from);
   if (!match) return;
   size_t begin = match->start;
@@ -76,7 +76,7 @@ void ErrorLineScanner::Feed(std::string_view text) {
     cut = pending_.find_last_of("\r\v\f");
     if (cut == std::string::npos) {
       cut = pending_.size() - 8;
-      while (cut > 0 && platform::IsUtf8Continuation(pending_[cut + 1])) --cut;
+      while (cut > 0 && base::IsUtf8Continuation(pending_[cut + 1])) --cut;
     }
   }
   if (cut == std::string::npos) return;
@@ -181,7 +181,7 @@ void CompilerMessageCounter::Count(std::string_view lines) {
       const char c = line[i] | 0x20;
       if (c != 'e' && c != 'f' && c != 'w' && c != 'h' && line[i] != '[') continue;
       if (const char kind = MessageAt(line, i)) {
-        if (!counted_.insert(platform::Trim(line)).second) break;
+        if (!counted_.insert(base::Trim(line)).second) break;
         switch (kind) {
           case 'E': ++counts_.errors; break;
           case 'F': ++counts_.fatals; break;
@@ -200,7 +200,7 @@ void CompilerMessageCounter::Feed(std::string_view text) {
   size_t cut = pending_.rfind('\n');
   if (cut == std::string::npos && pending_.size() > ErrorLineScanner::kLongestLine) {
     cut = pending_.size() - 16;
-    while (cut > 0 && platform::IsUtf8Continuation(pending_[cut + 1])) --cut;
+    while (cut > 0 && base::IsUtf8Continuation(pending_[cut + 1])) --cut;
   }
   if (cut == std::string::npos) return;
   Count(std::string_view(pending_).substr(0, cut + 1));

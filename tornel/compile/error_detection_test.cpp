@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/strings.h"
+#include "base/strings.h"
 
 namespace tornel {
 namespace {
@@ -45,7 +45,7 @@ TEST(FindErrorLine, TheLowercaseWordBetweenWhitespaceMarksTheFirstLine) {
 // the pieces.
 TEST(ErrorLineScanner, PiecesGiveTheSameLineAsTheWholeOutput) {
   for (const auto& c : Cases()) {
-    if (!platform::IsValidUtf8(c.output)) continue;  // decoded output is UTF-8
+    if (!base::IsValidUtf8(c.output)) continue;  // decoded output is UTF-8
     for (size_t piece : {1, 2, 3, 5, 64}) {
       ErrorLineScanner scanner;
       for (size_t at = 0; at < c.output.size(); at += piece) scanner.Feed(c.output.substr(at, piece));

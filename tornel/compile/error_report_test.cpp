@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
-#include "platform/strings.h"
+#include "base/error.h"
+#include "base/strings.h"
 #include "testsupport/temp_dir.h"
 
 namespace tornel {
@@ -34,7 +34,7 @@ TEST(ErrorReport, TextReportHasOneLinePerRowInOrder) {
                      "No se encontraron proyectos válidos para compilar\n"
                      "K  " + std::string(2048 - 10, 'z') + "\n";  // the stored row holds 2048 characters
   EXPECT_EQ(testsupport::ReadAll(path), want);
-  EXPECT_THROW(WriteTextReport(table, t.Path("gone/Tornel.txt")), platform::EFCreateError);
+  EXPECT_THROW(WriteTextReport(table, t.Path("gone/Tornel.txt")), base::EFCreateError);
 }
 
 }  // namespace

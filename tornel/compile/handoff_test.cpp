@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "platform/files.h"
 #include "testsupport/temp_dir.h"
 
@@ -75,7 +75,7 @@ TEST_F(Handoff, UnwritableSettingsFailBeforeThePackagerStarts) {
   WritePackager();
   std::string ini = dir_.Write("Paquel.ini", "[CONFIG]\n");
   ::chmod(ini.c_str(), 0444);
-  EXPECT_THROW(EjecutarEmpaquetador(Exe(), "/src", "/src/GN/CGNA/CGNA.dproj"), platform::Error);
+  EXPECT_THROW(EjecutarEmpaquetador(Exe(), "/src", "/src/GN/CGNA/CGNA.dproj"), base::Error);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(platform::FileExists(dir_.Path("started.txt")));
 }

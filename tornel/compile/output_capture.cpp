@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/strings.h"
+#include "base/strings.h"
 
 namespace tornel {
 
@@ -29,7 +29,7 @@ void CompileLog::Append(std::string_view text) {
   if (line != std::string::npos && line - from < 4096) {
     from = line + 1;
   } else {
-    from = platform::Utf8CharStart(text_, from);
+    from = base::Utf8CharStart(text_, from);
   }
   text_.erase(0, from);
   if (on_change) {

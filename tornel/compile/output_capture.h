@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console_text.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
-#include "platform/text.h"
 #include "tornel/compile/build_runner.h"
 #include "tornel/compile/error_detection.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/regex.h"
+#include "base/regex.h"
 
 namespace tornel {
 namespace {
@@ -38,7 +38,7 @@ TEST(ProyectoEnFiltro, LinesAreRegularExpressionsAndServerLinesSelectPairs) {
 }
 
 TEST(ProyectoEnFiltro, BadPatternIsAFailureNotAMatch) {
-  EXPECT_THROW(ProyectoEnFiltro(true, {"GN(AB"}, "GGNABC"), platform::ERegularExpressionError);
+  EXPECT_THROW(ProyectoEnFiltro(true, {"GN(AB"}, "GGNABC"), base::ERegularExpressionError);
 }
 
 }  // namespace

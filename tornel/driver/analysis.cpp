@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/strings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/strings.h"
 #include "tornel/driver/project_walk.h"
 #include "tornel/driver/versions.h"
 #include "tornel/projectfile/dproj_parser.h"
@@ -22,7 +22,7 @@ constexpr const char* kGruposBase = "Base\\S*\\!\\=";
 std::string ProjectName(const std::string& path) {
   std::string name = platform::ExtractFileName(path);
   std::string ext = platform::ExtractFileExt(path);
-  size_t at = ext.empty() ? std::string::npos : platform::FindText(name, ext);
+  size_t at = ext.empty() ? std::string::npos : base::FindText(name, ext);
   if (at != std::string::npos) name.erase(at, ext.size());
   return name;
 }
@@ -44,8 +44,8 @@ void MakeWritable(const std::string& path) {
 // when it names an existing folder that differs from the project's; answers
 // what it wrote.
 std::string ApplyUnitFolder(TDprojParser& parser, const TInfProj& info, const std::string& folder) {
-  if (platform::Trim(folder).empty() || !platform::DirectoryExists(folder)) return {};
-  if (platform::UpperCase(platform::Trim(info.DcuOutput)) == platform::UpperCase(platform::Trim(folder)))
+  if (base::Trim(folder).empty() || !platform::DirectoryExists(folder)) return {};
+  if (base::UpperCase(base::Trim(info.DcuOutput)) == base::UpperCase(base::Trim(folder)))
     return {};
   parser.SetXMLPropertyValue(kGruposBase, "DCC_DcuOutput", folder);
   return folder;
@@ -103,8 +103,8 @@ ProjectWalk::Step AnalyzePair(const CompileRun& run, ProjectWalk& walk, const st
 
   // The server project: the client's path with the client name replaced
   // everywhere. The entry of the search names it in its real letter case.
-  std::string server_path = platform::ReplaceAll(client_path, name, server_name, true);
-  auto listed = platform::FindSameText(run.state.gSlServProy, server_path);
+  std::string server_path = base::ReplaceAll(client_path, name, server_name, true);
+  auto listed = base::FindSameText(run.state.gSlServProy, server_path);
   if (listed != run.state.gSlServProy.end()) server_path = *listed;
   if (!platform::FileExists(server_path) || !RetirarProyectoServidor(run, server_path)) {
     run.state.errores.AgregarError(code, "El proyecto Servidor no ha sido encontrado.");
@@ -122,7 +122,7 @@ ProjectWalk::Step AnalyzePair(const CompileRun& run, ProjectWalk& walk, const st
   server_result.old_version = info.FileVersion.ToString();
   CalcularVersionPar(run, info);
   WriteVersions(*parser, info, run.options.FModVersion);
-  if (platform::UpperCase(platform::Trim(info.MainIcon)) != platform::UpperCase(platform::Trim(kIcono))) {
+  if (base::UpperCase(base::Trim(info.MainIcon)) != base::UpperCase(base::Trim(kIcono))) {
     parser->SetXMLPropertyValue(kGruposBase, "Icon_MainIcon", kIcono);
     server_result.icon_written = true;
   }
@@ -176,7 +176,7 @@ ProjectWalk::Step AnalyzeIndividual(const CompileRun& run, ProjectWalk& walk, co
 }  // namespace
 
 bool RetirarProyectoServidor(const CompileRun& run, const std::string& server_path) {
-  auto it = platform::FindSameText(run.state.gSlServProy, server_path);
+  auto it = base::FindSameText(run.state.gSlServProy, server_path);
   if (it == run.state.gSlServProy.end()) return false;
   run.state.gSlServProy.erase(it);
   return true;
@@ -189,7 +189,7 @@ void AnalizarProyectosCliente(const CompileRun& run) {
   const std::vector<std::string> clients = run.state.gSlClieProy;
   for (const std::string& client_path : clients) {
     const std::string name = ProjectName(client_path);
-    if (platform::ContainsText(run.options.FIgnoreProjs, platform::UpperCase(platform::Trim(name))) ||
+    if (base::ContainsText(run.options.FIgnoreProjs, base::UpperCase(base::Trim(name))) ||
         !run.options.ProyectoEnFiltro(name))
       continue;
     std::unique_ptr<TDprojParser> parser;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/strings.h"
+#include "base/strings.h"
 #include "tornel/compile/error_report.h"
 #include "tornel/driver/project_walk.h"
 
@@ -37,13 +37,13 @@ ProjectWalk::Step CheckAndBuildPair(const CompileRun& run, ProjectWalk& walk) {
   const bool uses_packages = rows.Bool("USA_PKGE");
   const bool same_versions = rows.Text("NEW_VCLI") == rows.Text("NEW_VSER");
   bool valid = true;
-  if (!uses_packages || platform::Trim(packages).empty()) {
+  if (!uses_packages || base::Trim(packages).empty()) {
     run.state.errores.AgregarError(code, "El proyecto Cliente no usa paquetes.");
     valid = false;
   }
   for (const std::string& piece : ListPieces(packages)) {
-    const std::string name = platform::UpperCase(platform::Trim(piece));
-    if (!platform::ContainsText(run.options.FValidPackages, name)) {
+    const std::string name = base::UpperCase(base::Trim(piece));
+    if (!base::ContainsText(run.options.FValidPackages, name)) {
       run.state.errores.AgregarError(client, "Paquete " + piece + " vinculado sin soporte en versión actual.");
       valid = false;
     }

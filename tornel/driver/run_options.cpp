@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/delimited_text.h"
+#include "base/delimited_text.h"
 #include "tornel/compile/program_filter.h"
 #include "tornel/settings/table_file.h"
 
@@ -31,7 +31,7 @@ TornelOptions ReadOptions(const TMXmlIniFile& ini, int version_min, int version_
   TornelOptions o;
   o.source_folder = ini.ReadString(kSection, "RUTPROJ", "");
   o.program_filter =
-      platform::SplitDelimited(ini.ReadString(kSection, "FILTPROJ", ""), ',', platform::Delimiting::kLoose);
+      base::SplitDelimited(ini.ReadString(kSection, "FILTPROJ", ""), ',', base::Delimiting::kLoose);
   o.product_version = std::clamp(ini.ReadInteger(kSection, "VERPROD", version_min), version_min, version_max);
   o.increment_release = ini.ReadBool(kSection, "CHKRELEASE", true);
   o.fixed_build = ini.ReadBool(kSection, "CHKBUILD", false);
@@ -45,7 +45,7 @@ TornelOptions ReadOptions(const TMXmlIniFile& ini, int version_min, int version_
 void WriteOptions(TMXmlIniFile& ini, const TornelOptions& o) {
   ini.WriteString(kSection, "RUTPROJ", o.source_folder);
   ini.WriteString(kSection, "FILTPROJ",
-                  platform::JoinDelimited(o.program_filter, ',', platform::Delimiting::kLoose));
+                  base::JoinDelimited(o.program_filter, ',', base::Delimiting::kLoose));
   ini.WriteInteger(kSection, "VERPROD", o.product_version);
   ini.WriteBool(kSection, "CHKRELEASE", o.increment_release);
   ini.WriteBool(kSection, "CHKBUILD", o.fixed_build);

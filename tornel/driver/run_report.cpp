@@ -5,11 +5,11 @@
 
 #include "app/json_writer.h"
 #include "app/junit.h"
-#include "platform/dates.h"
+#include "base/dates.h"
+#include "base/strings.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/strings.h"
 
 namespace tornel {
 namespace {
@@ -75,7 +75,7 @@ ProjectResult& RunReport::Project(const std::string& project_file) {
 
 std::string RunReport::LogFileFor(const std::string& logs_dir, const std::string& program_name) {
   if (logs_dir.empty()) return {};
-  const int n = ++log_names_[platform::UpperCase(program_name)];
+  const int n = ++log_names_[base::UpperCase(program_name)];
   return platform::JoinPath(logs_dir, program_name + (n > 1 ? "-" + std::to_string(n) : "") + ".log");
 }
 
@@ -100,8 +100,8 @@ std::string RunJson(const RunReport& r, const RunOptions& o) {
   w.Key("product_version").Number(o.gSmVerProduct());
   w.Key("versions_written").Bool(o.FModVersion);
   w.Key("simultaneous_builds").Number(o.Simultaneous());
-  w.Key("start").String(platform::IsoLocalTime(r.start));
-  w.Key("end").String(platform::IsoLocalTime(r.end));
+  w.Key("start").String(base::IsoLocalTime(r.start));
+  w.Key("end").String(base::IsoLocalTime(r.end));
   w.Key("exit_status").NumberOrNull(r.exit_status);
   w.Key("result").String(ResultName(r));
   w.Key("error_rows").BeginArray();

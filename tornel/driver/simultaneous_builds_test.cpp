@@ -8,10 +8,10 @@
 #include <map>
 #include <sstream>
 
+#include "base/strings.h"
 #include "platform/files.h"
 #include "platform/find_files.h"
 #include "platform/paths.h"
-#include "platform/strings.h"
 #include "testsupport/dproj_fixture.h"
 #include "testsupport/fake_tools.h"
 #include "testsupport/scripted_dialogs.h"
@@ -75,7 +75,7 @@ class SimultaneousBuilds : public ::testing::Test {
     hooks.dialogs = &dialogs;
     TornelCore* core_ptr = nullptr;
     hooks.status = [&](const std::string& line) {
-      result.status.push_back(platform::ReplaceAll(line, src, "<src>", false));
+      result.status.push_back(base::ReplaceAll(line, src, "<src>", false));
       if (on_status) on_status(*core_ptr, line);
     };
     TornelCore core(platform::JoinPath(bin_, "Tornel"), hooks);
@@ -86,15 +86,15 @@ class SimultaneousBuilds : public ::testing::Test {
     const MemTable& t = core.run.errores.CdsErrores;
     for (int r = 0; r < t.RecordCount(); ++r)
       result.errors.push_back(
-          platform::ReplaceAll(std::get<std::string>(t.Value(r, t.FieldIndex("TXT_ERRO"))), src, "<src>", false));
+          base::ReplaceAll(std::get<std::string>(t.Value(r, t.FieldIndex("TXT_ERRO"))), src, "<src>", false));
     if (platform::FileExists(core.ReportFile()))
-      result.report = platform::ReplaceAll(ReadAll(core.ReportFile()), src, "<src>", false);
+      result.report = base::ReplaceAll(ReadAll(core.ReportFile()), src, "<src>", false);
     // The log file, cut at its section lines.
     std::istringstream log(ReadAll(core.LogFile()));
     std::string title;
     for (std::string line; std::getline(log, line);) {
       if (line.starts_with("==== ")) {
-        title = platform::ReplaceAll(line.substr(5), src, "<src>", false);
+        title = base::ReplaceAll(line.substr(5), src, "<src>", false);
         EXPECT_EQ(result.log.count(title), 0u) << title << " built twice";
         result.log[title];
         continue;

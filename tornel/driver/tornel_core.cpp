@@ -1,6 +1,6 @@
 #include "tornel/driver/tornel_core.h"
 
-#include "platform/dates.h"
+#include "base/dates.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "tornel/compile/build_step.h"
@@ -49,7 +49,7 @@ TornelCore::TornelCore(std::string exe_path, app::RunHooks hooks)
   SetCancelProc(true);
 
   FIniFile = std::make_unique<TMXmlIniFile>(settings_file_);
-  const int year = platform::CurrentTwoDigitYear();
+  const int year = base::CurrentTwoDigitYear();
   product_version_min = year;
   product_version_max = year + 4;
   options = ReadOptions(*FIniFile, product_version_min, product_version_max);

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "platform/dates.h"
+#include "base/dates.h"
 #include "platform/files.h"
 #include "testsupport/dproj_fixture.h"
 #include "testsupport/fake_tools.h"
@@ -90,7 +90,7 @@ class CoreTest : public ::testing::Test {
 
 TEST_F(CoreTest, FirstStartUsesDefaultsAndCloseWritesTheFiles) {
   auto core = MakeCore();
-  const int yy = platform::CurrentTwoDigitYear();
+  const int yy = base::CurrentTwoDigitYear();
   EXPECT_EQ(core->options.source_folder, "");
   EXPECT_TRUE(core->options.program_filter.empty());
   EXPECT_EQ(core->options.product_version, yy);
@@ -130,7 +130,7 @@ TEST_F(CoreTest, FirstStartUsesDefaultsAndCloseWritesTheFiles) {
 }
 
 TEST_F(CoreTest, SavedValuesAreClampedAndHandKeptKeysSurvive) {
-  const int yy = platform::CurrentTwoDigitYear();
+  const int yy = base::CurrentTwoDigitYear();
   struct Case {
     int verprod, verbuild, shown_verprod, shown_verbuild;
   } cases[] = {{yy - 3, -5, yy, 0}, {yy + 9, 1234567, yy + 4, 999999}, {yy + 2, 7, yy + 2, 7}};

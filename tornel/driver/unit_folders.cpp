@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "base/strings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/strings.h"
 #include "tornel/projectfile/dproj_parser.h"
 
 namespace tornel {
@@ -27,13 +27,13 @@ std::vector<std::string> UnitFolders(const std::string& dproj_path) {
   const std::string project_dir = platform::ExtractFilePath(dproj_path);
   std::vector<std::string> folders;
   for (std::string value : values) {
-    value = platform::Trim(value);
+    value = base::Trim(value);
     if (value.empty()) continue;
-    value = platform::ReplaceAll(value, "$(Platform)", "Win32", true);
-    value = platform::ReplaceAll(value, "$(Config)", "Release", true);
+    value = base::ReplaceAll(value, "$(Platform)", "Win32", true);
+    value = base::ReplaceAll(value, "$(Config)", "Release", true);
     value = platform::NativePath(value);
     if (!IsAbsolute(value)) value = platform::JoinPath(project_dir, value);
-    folders.push_back(platform::UpperCase(platform::ExcludeTrailingPathDelimiter(platform::ExpandFileName(value))));
+    folders.push_back(base::UpperCase(platform::ExcludeTrailingPathDelimiter(platform::ExpandFileName(value))));
   }
   if (folders.empty()) return {""};
   std::sort(folders.begin(), folders.end());

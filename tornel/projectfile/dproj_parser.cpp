@@ -4,19 +4,19 @@
 #include <functional>
 #include <optional>
 
-#include "platform/error.h"
+#include "base/error.h"
+#include "base/regex.h"
+#include "base/strings.h"
+#include "base/text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/regex.h"
-#include "platform/strings.h"
-#include "platform/text.h"
 #include "tornel/projectfile/key_list.h"
 #include "tornel/projectfile/xml_text.h"
 
 namespace tornel {
 namespace {
 
-using platform::Regex;
+using base::Regex;
 
 // Raw loading keeps every byte that the document does not change.
 constexpr unsigned kParseFlags = pugi::parse_pi | pugi::parse_comments | pugi::parse_cdata |
@@ -49,7 +49,7 @@ std::string ConditionOf(pugi::xml_node n) { return VariantToText(AttributeText(n
 // Configuration name from a condition such as '$(Cfg_2)'!='': the text
 // between the first "(" and the next ")".
 std::string ConfigNameFromCondition(const std::string& cond) {
-  std::string t = platform::Trim(cond);
+  std::string t = base::Trim(cond);
   size_t open = t.find('(');
   std::string rest = open == std::string::npos ? t : t.substr(open + 1);
   size_t close = rest.find(')');
@@ -72,15 +72,15 @@ void CheckDocumentShape(const pugi::xml_document& doc, const std::string& file) 
     if (n.type() == pugi::node_element) {
       ++elements;
     } else if (n.type() == pugi::node_cdata ||
-               (n.type() == pugi::node_pcdata && !platform::Trim(n.value()).empty())) {
-      throw platform::EDOMParseError("Error in \"" + file +
+               (n.type() == pugi::node_pcdata && !base::Trim(n.value()).empty())) {
+      throw base::EDOMParseError("Error in \"" + file +
                                      "\": text is not allowed outside the root element");
     }
   }
   if (elements == 0)
-    throw platform::EDOMParseError("Error in \"" + file + "\": the document has no root element");
+    throw base::EDOMParseError("Error in \"" + file + "\": the document has no root element");
   if (elements > 1)
-    throw platform::EDOMParseError("Error in \"" + file +
+    throw base::EDOMParseError("Error in \"" + file +
                                    "\": only one top-level element is allowed");
 }
 
@@ -145,7 +145,7 @@ TDprojParser::TDprojParser(std::string pStDprojFile) : FDprojFile(std::move(pStD
   } else if (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0) {
     had_bom_ = true;
     encoding_ = bytes[0] == '\xFF' ? Encoding::kUtf16Le : Encoding::kUtf16Be;
-    text = platform::DecodeText(bytes).text;
+    text = base::DecodeText(bytes).text;
   } else {
     // Bytes kept as they are, even when they are not UTF-8: the reader does
     // not need them decoded to give them back unchanged.
@@ -154,7 +154,7 @@ TDprojParser::TDprojParser(std::string pStDprojFile) : FDprojFile(std::move(pStD
   pugi::xml_parse_result result =
       FXMLDocument.load_buffer(text.data(), text.size(), kParseFlags, pugi::encoding_utf8);
   if (!result) {
-    throw platform::EDOMParseError("Error in \"" + FDprojFile + "\" at " +
+    throw base::EDOMParseError("Error in \"" + FDprojFile + "\" at " +
                                    LineColumn(text, static_cast<size_t>(result.offset)) + ": " +
                                    result.description());
   }
@@ -197,8 +197,8 @@ void TDprojParser::GetVersion(pugi::xml_node pNode, TInfProj& RInfProj) const {
   if (!keys) return;
   std::optional<std::string> raw = ElementText(keys);
   if (!raw || raw->empty())
-    throw platform::EXMLDocError("The element VerInfo_Keys has no text");
-  std::string text = platform::ToValidUtf8(*raw);
+    throw base::EXMLDocError("The element VerInfo_Keys has no text");
+  std::string text = base::ToValidUtf8(*raw);
   RInfProj.Nombre = KeyListDisplayName(text);
   auto items = SplitKeyList(text, KeyListSplit::kAtSemicolonsAndBlanks);
   RInfProj.FileVersion = TInfVersion::Parse(KeyListValue(items, "FileVersion").value_or(""));
@@ -216,12 +216,12 @@ TInfProj TDprojParser::GetInfo() const {
       std::string cond = ConditionOf(child);
       if (OsxPattern().Search(cond)) continue;
       if (IsPropertyGroup(child) && !cond.empty() && CfgPattern().Search(cond) &&
-          platform::UpperCase(platform::Trim(ChildNodeValue(child, "DCC_Define"))) ==
+          base::UpperCase(base::Trim(ChildNodeValue(child, "DCC_Define"))) ==
               "RELEASE;$(DCC_DEFINE)")
         r.ConfigRelease = ConfigNameFromCondition(cond);
     }
     std::optional<Regex> release;
-    if (!platform::Trim(r.ConfigRelease).empty()) release.emplace(r.ConfigRelease, kMatch);
+    if (!base::Trim(r.ConfigRelease).empty()) release.emplace(r.ConfigRelease, kMatch);
 
     std::vector<std::string> packages;
     for (pugi::xml_node child : project.children()) {
@@ -240,31 +240,31 @@ TInfProj TDprojParser::GetInfo() const {
         r.ExeOutput = ".\\" + platform_dir + r.Config;
         r.DcuOutput = ChildNodeValue(child, "DCC_DcuOutput");
         r.NameSpace =
-            platform::ReplaceAll(ChildNodeValue(child, "DCC_Namespace"), "$(DCC_Namespace)", "", true);
+            base::ReplaceAll(ChildNodeValue(child, "DCC_Namespace"), "$(DCC_Namespace)", "", true);
         r.MainIcon = ChildNodeValue(child, "Icon_MainIcon");
         GetVersion(child, r);
       }
       if (cond == "'$(Base_" + r.ProjPlatform + ")'!=''") {
-        r.NameSpace = platform::ReplaceAll(ChildNodeValue(child, "DCC_Namespace") + r.NameSpace,
+        r.NameSpace = base::ReplaceAll(ChildNodeValue(child, "DCC_Namespace") + r.NameSpace,
                                            "$(DCC_Namespace)", "", true);
       }
       if (cond.empty()) continue;
       if (!BasePattern().Search(cond) && !(release && release->Search(cond))) continue;
       if (!r.BoUsaPackage) {
-        std::string use = platform::Trim(ChildNodeValue(child, "UsePackages"));
-        if (!use.empty()) r.BoUsaPackage = platform::UpperCase(use) == "TRUE";
+        std::string use = base::Trim(ChildNodeValue(child, "UsePackages"));
+        if (!use.empty()) r.BoUsaPackage = base::UpperCase(use) == "TRUE";
       }
-      std::string list = platform::Trim(ChildNodeValue(child, "DCC_UsePackage"));
+      std::string list = base::Trim(ChildNodeValue(child, "DCC_UsePackage"));
       if (list.empty()) continue;
-      list = platform::ReplaceAll(list, ";$(DCC_UsePackage)", "", true);
+      list = base::ReplaceAll(list, ";$(DCC_UsePackage)", "", true);
       for (const std::string& item : SplitKeyList(list, KeyListSplit::kAtSemicolons)) {
-        if (!ValidPackages.empty() && !platform::ContainsText(ValidPackages, item)) continue;
-        if (!platform::ContainsText(packages, item)) packages.push_back(item);
+        if (!ValidPackages.empty() && !base::ContainsText(ValidPackages, item)) continue;
+        if (!base::ContainsText(packages, item)) packages.push_back(item);
       }
     }
     if (!packages.empty()) r.Package = JoinKeyList(packages);
   } catch (const std::exception& e) {
-    throw platform::Error(std::string(platform::ClassNameOf(e)) + ": " + e.what());
+    throw base::Error(std::string(base::ClassNameOf(e)) + ": " + e.what());
   }
   return r;
 }
@@ -280,7 +280,7 @@ void TDprojParser::ChangeAndSave(std::string_view failure_prefix,
     }
   } catch (const std::exception& e) {
     std::string message =
-        std::string(failure_prefix) + platform::ClassNameOf(e) + ". " + e.what();
+        std::string(failure_prefix) + base::ClassNameOf(e) + ". " + e.what();
     // What was changed before the failure still reaches the file.
     if (changed && !saving) {
       try {
@@ -289,7 +289,7 @@ void TDprojParser::ChangeAndSave(std::string_view failure_prefix,
         message += std::string(" (") + s.what() + ")";
       }
     }
-    platform::RethrowWithMessage(e, message);
+    base::RethrowWithMessage(e, message);
   }
 }
 
@@ -308,7 +308,7 @@ void TDprojParser::ChangeVersion(bool pBoModVersion) {
         // Worked on as written, so that the other keys keep their escapes.
         std::optional<std::string> escaped = EscapedElementText(keys);
         if (!escaped || escaped->empty())
-          throw platform::EXMLDocError("The element VerInfo_Keys has no text");
+          throw base::EXMLDocError("The element VerInfo_Keys has no text");
         std::string text =
             SetEscapedKeyListValues(*escaped, {{"FileVersion", FFileVersion.ToString()},
                                                {"ProductVersion", FProductVersion.ToString()}});
@@ -328,7 +328,7 @@ void TDprojParser::SetXMLPropertyValue(std::string_view ConditionPattern,
     const std::string name(ChildNodeName);
     for (pugi::xml_node child : ProjectNode().children()) {
       if (child.type() != pugi::node_element) continue;
-      if (platform::UpperCase(platform::Trim(child.name())) == "PROPERTYGROUP" &&
+      if (base::UpperCase(base::Trim(child.name())) == "PROPERTYGROUP" &&
           !pattern.Search(ConditionOf(child)))
         continue;
       pugi::xml_node target = child.child(name.c_str());
@@ -355,7 +355,7 @@ void TDprojParser::SaveFile() {
   const std::string bytes = Serialize();
   try {
     platform::WriteFileAtomic(FDprojFile, bytes);
-  } catch (const platform::Error&) {
+  } catch (const base::Error&) {
     if (!FileIsReadOnly(FDprojFile)) throw;
     SetReadOnly(FDprojFile, false);
     platform::WriteFileAtomic(FDprojFile, bytes);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "testsupport/temp_dir.h"
 
 namespace tornel {
@@ -174,7 +174,7 @@ TEST_F(RealProject, FolderGoneMakesTheSaveFailWithTheReason) {
   try {
     parser.ChangeVersion(true);
     FAIL() << "the save cannot succeed";
-  } catch (const platform::EFCreateError& e) {
+  } catch (const base::EFCreateError& e) {
     EXPECT_EQ(std::string(e.what()).rfind(
                   "Error al cambiar la versión del proyecto: EFCreateError. Cannot create file \"" +
                       file_,
@@ -248,7 +248,7 @@ TEST_F(MobileProject, ChangeVersionToTheVersionsItHoldsWritesNothing) {
 
 TEST(TDprojParserLoad, MissingOrMalformedFilesFailWithTheReadersMessage) {
   TempDir t;
-  EXPECT_THROW(TDprojParser(t.Path("none.dproj")), platform::EFOpenError);
+  EXPECT_THROW(TDprojParser(t.Path("none.dproj")), base::EFOpenError);
   struct Case {
     const char* text;
     const char* message_part;
@@ -266,7 +266,7 @@ TEST(TDprojParserLoad, MissingOrMalformedFilesFailWithTheReadersMessage) {
     try {
       TDprojParser p(f);
       ADD_FAILURE() << "loaded: " << c.text;
-    } catch (const platform::EDOMParseError& e) {
+    } catch (const base::EDOMParseError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message_part), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find(f), std::string::npos) << e.what();
     }
@@ -361,7 +361,7 @@ TEST(TDprojParserGetInfo, ReadingFailuresNameTheirClassAndReason) {
     try {
       p.GetInfo();
       ADD_FAILURE() << c.body;
-    } catch (const platform::Error& e) {
+    } catch (const base::Error& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
   }
@@ -431,7 +431,7 @@ TEST(TDprojParserChangeVersion, FailureSavesEarlierChangesAndIsPrefixed) {
   try {
     p.ChangeVersion(true);
     FAIL();
-  } catch (const platform::EXMLDocError& e) {
+  } catch (const base::EXMLDocError& e) {
     EXPECT_STREQ(e.what(),
                  "Error al cambiar la versión del proyecto: EXMLDocError. The element "
                  "VerInfo_Keys has no text");
@@ -463,7 +463,7 @@ TEST(TDprojParserSetProperty, MatchesGroupsByConditionAndPrefixesFailures) {
   try {
     TDprojParser(g).SetXMLPropertyValue("Base\\S*\\!\\=", "Icon_MainIcon", "M.ico");
     FAIL();
-  } catch (const platform::EXMLDocError& e) {
+  } catch (const base::EXMLDocError& e) {
     EXPECT_STREQ(e.what(),
                  "Error al establecer el icono de la aplicación. EXMLDocError. The element "
                  "Icon_MainIcon holds elements instead of text");

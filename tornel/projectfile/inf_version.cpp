@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/strings.h"
+#include "base/strings.h"
 
 namespace tornel {
 
@@ -12,7 +12,7 @@ std::string TInfVersion::ToString() const {
 }
 
 void TInfVersion::FromString(std::string_view value) {
-  std::string text = platform::Trim(value);
+  std::string text = base::Trim(value);
   // Every dot splits; an empty part between two dots counts, a trailing
   // dot adds no part.
   std::vector<std::string_view> parts;
@@ -24,7 +24,7 @@ void TInfVersion::FromString(std::string_view value) {
     rest.remove_prefix(dot + 1);
   }
   int32_t* fields[] = {&MajorVersion, &MinorVersion, &Release, &Build};
-  for (size_t i = 0; i < 4; ++i) *fields[i] = i < parts.size() ? platform::LenientToInt(parts[i]) : 0;
+  for (size_t i = 0; i < 4; ++i) *fields[i] = i < parts.size() ? base::LenientToInt(parts[i]) : 0;
 }
 
 TInfVersion TInfVersion::Parse(std::string_view value) {

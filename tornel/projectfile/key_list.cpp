@@ -1,7 +1,7 @@
 #include "tornel/projectfile/key_list.h"
 
-#include "platform/delimited_text.h"
-#include "platform/strings.h"
+#include "base/delimited_text.h"
+#include "base/strings.h"
 #include "tornel/projectfile/xml_text.h"
 
 namespace tornel {
@@ -9,15 +9,15 @@ namespace {
 
 // The writer splits at ";" only: blanks belong to the values.
 constexpr char kDelimiter = ';';
-constexpr platform::Delimiting kWriting = platform::Delimiting::kStrict;
+constexpr base::Delimiting kWriting = base::Delimiting::kStrict;
 
 // An item whose value stays, as the file wrote it, re-formed only where the
 // quoting rule asks for quotes it lacks.
-std::string KeptItem(const EscapedText& list, const platform::DelimitedItem& item) {
-  using Quotes = platform::DelimitedItem::Quotes;
+std::string KeptItem(const EscapedText& list, const base::DelimitedItem& item) {
+  using Quotes = base::DelimitedItem::Quotes;
   const std::string written = list.Escaped(item.begin, item.end);
   if (item.quotes == Quotes::kUnclosed) return written + '"';
-  if (item.quotes == Quotes::kClosed || !platform::NeedsQuotes(item.value, kDelimiter, kWriting))
+  if (item.quotes == Quotes::kClosed || !base::NeedsQuotes(item.value, kDelimiter, kWriting))
     return written;
   std::string quoted = "\"";
   for (size_t i = item.begin; i < item.end; ++i) {
@@ -29,8 +29,8 @@ std::string KeptItem(const EscapedText& list, const platform::DelimitedItem& ite
 }
 
 // The delimiter between two items as it was written.
-std::string Separator(const EscapedText& list, const platform::DelimitedItem& before,
-                      const platform::DelimitedItem& after) {
+std::string Separator(const EscapedText& list, const base::DelimitedItem& before,
+                      const base::DelimitedItem& after) {
   if (before.end == after.begin) return std::string(1, kDelimiter);
   return list.Escaped(before.end, after.begin);
 }
@@ -38,9 +38,9 @@ std::string Separator(const EscapedText& list, const platform::DelimitedItem& be
 // Position in characters (1-based, 0 when absent) of needle, without regard
 // to case, as the display-name rule counts.
 size_t CharPos(std::string_view text, std::string_view needle) {
-  size_t byte = platform::FindText(text, needle);
+  size_t byte = base::FindText(text, needle);
   if (byte == std::string_view::npos) return 0;
-  return platform::Utf8Length(text.substr(0, byte)) + 1;
+  return base::Utf8Length(text.substr(0, byte)) + 1;
 }
 
 // Characters [index, index + count) counted from 1; out-of-range parts are
@@ -50,7 +50,7 @@ std::string CopyChars(std::string_view text, long index, long count) {
   if (count <= 0) return {};
   size_t chars = 0, begin = text.size(), end = text.size();
   for (size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && platform::IsUtf8Continuation(text[i])) continue;
+    if (i < text.size() && base::IsUtf8Continuation(text[i])) continue;
     ++chars;  // the character starting at byte i is number `chars`
     if (static_cast<long>(chars) == index) begin = i;
     if (static_cast<long>(chars) == index + count) {
@@ -65,21 +65,21 @@ std::string CopyChars(std::string_view text, long index, long count) {
 }  // namespace
 
 std::vector<std::string> SplitKeyList(std::string_view text, KeyListSplit mode) {
-  return platform::SplitDelimited(text, kDelimiter,
-                                  mode == KeyListSplit::kAtSemicolons ? kWriting : platform::Delimiting::kLoose);
+  return base::SplitDelimited(text, kDelimiter,
+                                  mode == KeyListSplit::kAtSemicolons ? kWriting : base::Delimiting::kLoose);
 }
 
 std::string JoinKeyList(const std::vector<std::string>& items) {
-  return platform::JoinDelimited(items, kDelimiter, kWriting);
+  return base::JoinDelimited(items, kDelimiter, kWriting);
 }
 
 std::string SetEscapedKeyListValues(std::string_view escaped,
                                     std::initializer_list<KeyValue> values) {
   const EscapedText list(escaped);
-  const std::vector<platform::DelimitedItem> read =
-      platform::SplitDelimitedItems(list.text(), kDelimiter, kWriting);
+  const std::vector<base::DelimitedItem> read =
+      base::SplitDelimitedItems(list.text(), kDelimiter, kWriting);
   std::vector<std::string> items;
-  for (const platform::DelimitedItem& item : read) items.push_back(item.value);
+  for (const base::DelimitedItem& item : read) items.push_back(item.value);
   for (const KeyValue& kv : values) SetKeyListValue(items, kv.key, kv.value);
 
   std::string out;
@@ -89,7 +89,7 @@ std::string SetEscapedKeyListValues(std::string_view escaped,
     if (was_read && items[i] == read[i].value)
       out += KeptItem(list, read[i]);
     else
-      out += EscapeXmlText(platform::QuoteIfNeeded(items[i], kDelimiter, kWriting));
+      out += EscapeXmlText(base::QuoteIfNeeded(items[i], kDelimiter, kWriting));
   }
   return out;
 }
@@ -98,7 +98,7 @@ std::optional<std::string> KeyListValue(const std::vector<std::string>& items,
                                         std::string_view name) {
   for (const std::string& item : items) {
     size_t eq = item.find('=');
-    if (eq != std::string::npos && platform::SameText(std::string_view(item).substr(0, eq), name))
+    if (eq != std::string::npos && base::SameText(std::string_view(item).substr(0, eq), name))
       return item.substr(eq + 1);
   }
   return std::nullopt;
@@ -110,7 +110,7 @@ void SetKeyListValue(std::vector<std::string>& items, std::string_view name,
   for (std::string& existing : items) {
     size_t eq = existing.find('=');
     if (eq != std::string::npos &&
-        platform::SameText(std::string_view(existing).substr(0, eq), name)) {
+        base::SameText(std::string_view(existing).substr(0, eq), name)) {
       existing = std::move(item);
       return;
     }
@@ -119,10 +119,10 @@ void SetKeyListValue(std::vector<std::string>& items, std::string_view name,
 }
 
 std::string KeyListDisplayName(std::string_view raw) {
-  std::string text = platform::Trim(raw);
+  std::string text = base::Trim(raw);
   long pv = static_cast<long>(CharPos(text, "FileVersion="));
   long pd = static_cast<long>(CharPos(text, "FileDescription="));
-  std::string name = platform::Trim(CopyChars(text, pd + 16, pv - pd - 17));
+  std::string name = base::Trim(CopyChars(text, pd + 16, pv - pd - 17));
   for (char& c : name)
     if (c == ';') c = ' ';
   return name;

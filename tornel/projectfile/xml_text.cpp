@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/error.h"
-#include "platform/text.h"
+#include "base/error.h"
+#include "base/text.h"
 
 namespace tornel {
 namespace {
@@ -15,7 +15,7 @@ bool IsText(pugi::xml_node n) {
 void CheckHoldsText(pugi::xml_node element) {
   for (pugi::xml_node child : element.children())
     if (child.type() == pugi::node_element)
-      throw platform::EXMLDocError(std::string("The element ") + element.name() +
+      throw base::EXMLDocError(std::string("The element ") + element.name() +
                                    " holds elements instead of text");
 }
 
@@ -53,7 +53,7 @@ size_t AppendReference(std::string_view raw, size_t i, std::string& out) {
   if (named) {
     out += named;
   } else if (long cp = CharRef(body); cp > 0) {
-    platform::AppendUtf8(out, static_cast<char32_t>(cp));
+    base::AppendUtf8(out, static_cast<char32_t>(cp));
   } else {
     return 0;
   }
@@ -164,7 +164,7 @@ void SetEscapedElementText(pugi::xml_node element, std::string_view escaped) {
 
 std::string VariantToText(const std::optional<std::string>& value) {
   if (!value || value->empty()) return {};
-  return platform::ToValidUtf8(*value);
+  return base::ToValidUtf8(*value);
 }
 
 std::optional<std::string> AttributeText(pugi::xml_node element, const char* name) {

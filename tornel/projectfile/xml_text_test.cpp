@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/error.h"
+#include "base/error.h"
 
 namespace tornel {
 namespace {
@@ -21,8 +21,8 @@ TEST(XmlText, ElementTextReadsAndWritesRawContent) {
   EXPECT_EQ(ElementText(g.child("a")), "x & y");
   EXPECT_FALSE(ElementText(g.child("b")));
   EXPECT_EQ(ElementText(g.child("e")), "<z>");
-  EXPECT_THROW(ElementText(g.child("c")), platform::EXMLDocError);
-  EXPECT_THROW(SetElementText(g.child("c"), "v"), platform::EXMLDocError);
+  EXPECT_THROW(ElementText(g.child("c")), base::EXMLDocError);
+  EXPECT_THROW(SetElementText(g.child("c"), "v"), base::EXMLDocError);
 
   SetElementText(g.child("a"), "1 < 2");
   SetElementText(g.child("b"), "new");
@@ -66,8 +66,8 @@ TEST(XmlText, EscapedElementTextIsWorkedOnAsWritten) {
   // the section after it.
   EXPECT_EQ(EscapedElementText(g.child("e")), "R&amp;amp;&lt;z&gt;&amp;");
   EXPECT_EQ(ElementText(g.child("e")), "R&amp;<z>&");
-  EXPECT_THROW(EscapedElementText(g.child("c")), platform::EXMLDocError);
-  EXPECT_THROW(SetEscapedElementText(g.child("c"), "v"), platform::EXMLDocError);
+  EXPECT_THROW(EscapedElementText(g.child("c")), base::EXMLDocError);
+  EXPECT_THROW(SetEscapedElementText(g.child("c"), "v"), base::EXMLDocError);
 
   SetEscapedElementText(g.child("a"), "It&apos;s &#233;");
   SetEscapedElementText(g.child("e"), "a &lt; b");

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/strings.h"
+#include "base/strings.h"
 
 namespace tornel {
 
@@ -137,7 +137,7 @@ bool MemTable::IsNull(std::string_view field) const {
 void MemTable::SetText(std::string_view field, std::string_view value) {
   size_t f = FieldOfType(field, FieldType::kText);
   value = value.substr(0, value.find('\0'));
-  Pending(f) = platform::Utf8Left(value, static_cast<size_t>(fields_[f].size));
+  Pending(f) = base::Utf8Left(value, static_cast<size_t>(fields_[f].size));
 }
 
 void MemTable::SetBool(std::string_view field, bool value) {

@@ -11,13 +11,13 @@
 #include <variant>
 #include <vector>
 
-#include "platform/error.h"
+#include "base/error.h"
 
 namespace tornel {
 
 // A table was used in a way its fields or its state do not allow: an unknown
 // field, a value of the wrong type, a change outside an append or edit.
-PLATFORM_DECLARE_ERROR(ETableError);
+BASE_DECLARE_ERROR(ETableError);
 
 enum class FieldType { kText, kBoolean };
 

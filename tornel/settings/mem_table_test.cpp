@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/strings.h"
+#include "base/strings.h"
 
 namespace tornel {
 namespace {
@@ -97,7 +97,7 @@ TEST(MemTable, TextIsCutToTheFieldSizeInCharacters) {
   std::string long_value;
   for (int i = 0; i < 3000; ++i) long_value += "é";
   t.SetText("VAL_PROP", long_value);
-  EXPECT_EQ(platform::Utf8Length(t.Text("VAL_PROP")), 2048u);
+  EXPECT_EQ(base::Utf8Length(t.Text("VAL_PROP")), 2048u);
   EXPECT_EQ(t.Text("VAL_PROP"), long_value.substr(0, 2 * 2048));
 }
 

@@ -4,8 +4,8 @@
 
 #include <sstream>
 
+#include "base/strings.h"
 #include "platform/files.h"
-#include "platform/strings.h"
 
 namespace tornel {
 
@@ -27,7 +27,7 @@ void LoadRows(MemTable& table, const std::string& file) {
   pugi::xml_document doc;
   pugi::xml_parse_result parsed = doc.load_buffer(bytes.data(), bytes.size());
   if (!parsed)
-    throw platform::EDOMParseError("Cannot load table file \"" + file + "\": " +
+    throw base::EDOMParseError("Cannot load table file \"" + file + "\": " +
                                    parsed.description() + " at byte " +
                                    std::to_string(parsed.offset));
   pugi::xml_node root = doc.document_element();
@@ -59,10 +59,10 @@ void LoadRows(MemTable& table, const std::string& file) {
 
 void CargarTablaXml(MemTable& table, const std::string& file) {
   table.EmptyTable();
-  if (platform::Trim(file).empty() || !platform::FileExists(file)) return;
+  if (base::Trim(file).empty() || !platform::FileExists(file)) return;
   try {
     LoadRows(table, file);
-  } catch (const platform::Error&) {
+  } catch (const base::Error&) {
     table.EmptyTable();
     // The user may still want what the broken file held, so it goes only
     // once a copy is kept; otherwise it stays and fails again next time.
@@ -77,7 +77,7 @@ void CargarTablaXml(MemTable& table, const std::string& file) {
 
 void GuardarTablaXml(MemTable& table, const std::string& file) {
   table.Post();
-  if (platform::Trim(file).empty()) return;
+  if (base::Trim(file).empty()) return;
 
   pugi::xml_document doc;
   pugi::xml_node decl = doc.append_child(pugi::node_declaration);
@@ -121,7 +121,7 @@ void GuardarTablaXml(MemTable& table, const std::string& file) {
 }
 
 char PrimeraLetraMayuscula(std::string_view text) {
-  std::string trimmed = platform::Trim(text);
+  std::string trimmed = base::Trim(text);
   if (trimmed.empty()) return '\0';
   char c = trimmed[0];
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

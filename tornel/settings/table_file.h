@@ -22,13 +22,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "tornel/settings/mem_table.h"
 
 namespace tornel {
 
 // A table file is well-formed XML but not in the layout above.
-PLATFORM_DECLARE_ERROR(ETableFileError);
+BASE_DECLARE_ERROR(ETableFileError);
 
 // Empties the table and fills it from the file when there is one. Values are
 // matched to the table's declared fields by name: fields the file does not

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "base/strings.h"
 #include "platform/files.h"
-#include "platform/strings.h"
 #include "testsupport/temp_dir.h"
 
 namespace tornel {
@@ -96,8 +96,8 @@ TEST(TablaXml, LoadMatchesFieldsByNameAndCutsToTheDeclaredSize) {
   EXPECT_EQ(t.Text("COD_PROP"), "DCU_OUTPUT_CLI");
   EXPECT_TRUE(t.IsNull("NOM_PROP"));
   EXPECT_EQ(t.Text("ACT_PROP"), "S");
-  EXPECT_EQ(platform::Utf8Length(t.Text("VAL_PROP")), 2048u);
-  EXPECT_EQ(t.Text("VAL_PROP"), platform::Utf8Left(long_value, 2048));
+  EXPECT_EQ(base::Utf8Length(t.Text("VAL_PROP")), 2048u);
+  EXPECT_EQ(t.Text("VAL_PROP"), base::Utf8Left(long_value, 2048));
 }
 
 TEST(TablaXml, NoFileOrBlankNameLeavesTheTableEmpty) {
@@ -135,7 +135,7 @@ TEST(TablaXml, UnloadableFileIsKeptAsBackupDeletedAndReported) {
     try {
       CargarTablaXml(t, file);
       ADD_FAILURE() << c.what << ": loaded";
-    } catch (const platform::Error& e) {
+    } catch (const base::Error& e) {
       EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << c.what << ": " << e.what();
     }
     EXPECT_EQ(t.RecordCount(), 0) << c.what;
@@ -149,7 +149,7 @@ TEST(TablaXml, UnloadableFileIsKeptAsBackupDeletedAndReported) {
   std::string bak = dir.Write("t.xml.bak", "older backup");
   ASSERT_EQ(::chmod(bak.c_str(), 0444), 0);
   MemTable t = Props();
-  EXPECT_THROW(CargarTablaXml(t, file), platform::EDOMParseError);
+  EXPECT_THROW(CargarTablaXml(t, file), base::EDOMParseError);
   EXPECT_EQ(ReadAll(file), "<table>");
   EXPECT_EQ(ReadAll(bak), "older backup");
 }
@@ -177,11 +177,11 @@ TEST(TablaXml, SaveFailureReachesTheCallerAndKeepsTheOldFile) {
   TempDir dir;
   MemTable t = Props();
   AddRow(t, {"A"});
-  EXPECT_THROW(GuardarTablaXml(t, dir.Path("gone/t.xml")), platform::EFCreateError);
+  EXPECT_THROW(GuardarTablaXml(t, dir.Path("gone/t.xml")), base::EFCreateError);
 
   std::string file = dir.Write("t.xml", "old");
   ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-  EXPECT_THROW(GuardarTablaXml(t, file), platform::EFCreateError);
+  EXPECT_THROW(GuardarTablaXml(t, file), base::EFCreateError);
   EXPECT_EQ(ReadAll(file), "old");
 
   MemTable odd("odd", {{"1ST", FieldType::kText, 5, ""}});

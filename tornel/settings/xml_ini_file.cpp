@@ -3,10 +3,10 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/error.h"
+#include "base/error.h"
+#include "base/strings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/strings.h"
 
 namespace tornel {
 
@@ -61,7 +61,7 @@ bool TMXmlIniFile::Load() {
       bom_ = StartsWithByteOrderMark(bytes);
       return true;
     }
-  } catch (const platform::Error&) {
+  } catch (const base::Error&) {
   }
   // The store starts empty and its next save overwrites the file, so keep
   // what the user may have written by hand; where no copy can be made, the
@@ -99,7 +99,7 @@ std::string TMXmlIniFile::ReadString(std::string_view section, std::string_view 
 
 int32_t TMXmlIniFile::ReadInteger(std::string_view section, std::string_view ident,
                                   int32_t default_value) const {
-  return platform::StrToIntStrict(ReadString(section, ident, std::to_string(default_value)))
+  return base::StrToIntStrict(ReadString(section, ident, std::to_string(default_value)))
       .value_or(default_value);
 }
 
@@ -107,7 +107,7 @@ bool TMXmlIniFile::ReadBool(std::string_view section, std::string_view ident,
                             bool default_value) const {
   std::string text = ReadString(section, ident, "");
   if (text.empty()) return default_value;
-  return platform::SameText(text, "True");
+  return base::SameText(text, "True");
 }
 
 // The document's first element, not its first node: our own files begin with

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "platform/files.h"
 #include "testsupport/temp_dir.h"
 
@@ -221,7 +221,7 @@ TEST(TMXmlIniFile, UnwritableFileFailsTheExplicitSave) {
   {
     TMXmlIniFile ini(dir.Path("gone/Tornel.xml"));
     ini.WriteString("INIC", "RUTPROJ", "x");
-    EXPECT_THROW(ini.UpdateFile(), platform::EFCreateError);
+    EXPECT_THROW(ini.UpdateFile(), base::EFCreateError);
   }  // and the destructor's save fails quietly
 
   std::string file = dir.Write("Tornel.xml", "<Tornel/>");
@@ -229,7 +229,7 @@ TEST(TMXmlIniFile, UnwritableFileFailsTheExplicitSave) {
   {
     TMXmlIniFile ini(file);
     ini.WriteString("INIC", "RUTPROJ", "x");
-    EXPECT_THROW(ini.UpdateFile(), platform::EFCreateError);
+    EXPECT_THROW(ini.UpdateFile(), base::EFCreateError);
   }
   EXPECT_EQ(ReadAll(file), "<Tornel/>");
 }

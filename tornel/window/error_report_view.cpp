@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "app/qt_boxes.h"
-#include "platform/error.h"
+#include "base/error.h"
 #include "platform/files.h"
 #include "tornel/compile/error_report.h"
 #include "tornel/window/fonts.h"
@@ -313,11 +313,11 @@ void ErrorReportView::ExportPdf(const std::string& path) const {
     writer.setPageLayout(ErrorReportPageLayout());
     writer.setTitle(QString::fromUtf8(kReportTitle));
     writer.setCreator(title_);
-    if (!Paint(&writer)) throw platform::EFCreateError("Cannot create file \"" + path + "\".");
+    if (!Paint(&writer)) throw base::EFCreateError("Cannot create file \"" + path + "\".");
   }
   PdfInfo info{QString::fromUtf8(kReportTitle), QString::fromUtf8(kAuthor), QString::fromUtf8(kPdfSubject),
                title_, prepared_};
-  if (!AddPdfInfo(&bytes, info)) throw platform::EFCreateError("Cannot create file \"" + path + "\".");
+  if (!AddPdfInfo(&bytes, info)) throw base::EFCreateError("Cannot create file \"" + path + "\".");
   platform::WriteFileAtomic(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 

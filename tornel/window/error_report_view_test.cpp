@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "testsupport/modal.h"
@@ -370,8 +370,8 @@ TEST_F(ReportTest, ExportsShowThePreparedRowsAndFailuresThrow) {
   view.ExportText(exported);
   EXPECT_THAT(testsupport::ReadAll(exported), HasSubstr("después de preparar\n"));
 
-  EXPECT_THROW(view.ExportText(dir.Path("falta/x.txt")), platform::EFCreateError);
-  EXPECT_THROW(view.ExportPdf(dir.Path("falta/x.pdf")), platform::EFCreateError);
+  EXPECT_THROW(view.ExportText(dir.Path("falta/x.txt")), base::EFCreateError);
+  EXPECT_THROW(view.ExportPdf(dir.Path("falta/x.pdf")), base::EFCreateError);
 }
 
 TEST_F(ReportTest, PrinterPageRangeIsHonoured) {

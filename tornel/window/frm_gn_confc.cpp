@@ -22,14 +22,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "base/strings.h"
 #include "platform/files.h"
-#include "platform/strings.h"
 #include "tornel/window/error_report_view.h"
 #include "tornel/window/fonts.h"
-#include "tornel/window/product_logo.h"
+#include "tornel/window/frm_info_p50.h"
 #include "tornel/window/input_memo.h"
 #include "tornel/window/mem_table_model.h"
-#include "tornel/window/frm_info_p50.h"
+#include "tornel/window/product_logo.h"
 
 namespace tornel {
 namespace {
@@ -49,14 +49,14 @@ QFont FontOf(const char* family, int pixels, bool bold = false) {
 
 // "Activo" reads S/N; what is shown is Si/No, and N/A for anything else.
 std::string ActiveShown(const std::string& stored) {
-  std::string t = platform::UpperCase(platform::Trim(stored));
+  std::string t = base::UpperCase(base::Trim(stored));
   if (!t.empty() && t[0] == 'N') return "No";
   if (!t.empty() && t[0] == 'S') return "Si";
   return "N/A";
 }
 
 std::optional<std::string> ActiveFromEntry(const std::string& entered) {
-  std::string t = platform::UpperCase(platform::Trim(entered));
+  std::string t = base::UpperCase(base::Trim(entered));
   if (!t.empty() && (t[0] == 'N' || t[0] == 'S')) return std::string(1, t[0]);
   return std::nullopt;
 }

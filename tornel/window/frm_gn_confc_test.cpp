@@ -22,7 +22,7 @@
 #include <ctime>
 #include <deque>
 
-#include "platform/dates.h"
+#include "base/dates.h"
 #include "platform/files.h"
 #include "testsupport/dproj_fixture.h"
 #include "testsupport/fake_tools.h"
@@ -80,7 +80,7 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, FirstStartShowsDefaultsAndCloseKeepsTheParameters) {
-  const int yy = platform::CurrentTwoDigitYear();
+  const int yy = base::CurrentTwoDigitYear();
   {
     auto w = Open();
     EXPECT_EQ(w->windowTitle(),
@@ -183,7 +183,7 @@ TEST_F(WindowTest, ARunFillsGridAndLogAndEnablesErroresOnErrors) {
   root_.Write("src/GN/MGNAAA/MGNAAA.dproj.salida", "Compilación del servidor AAA\r\n");
   auto w = Open();
   Find<QLineEdit>(w.get(), "EdtRutFuen")->setText(QString::fromStdString(root_.Path("src")));
-  Find<QSpinBox>(w.get(), "SpnEdtVerProd")->setValue(platform::CurrentTwoDigitYear());
+  Find<QSpinBox>(w.get(), "SpnEdtVerProd")->setValue(base::CurrentTwoDigitYear());
   Find<QPushButton>(w.get(), "BitBtnAceptar")->click();
   EXPECT_EQ(dialogs_.Texts("error"), std::vector<std::string>{"El proceso terminó con errores. Valide por favor."});
   EXPECT_TRUE(Find<QPushButton>(w.get(), "BitBtnErrores")->isEnabled());

@@ -10,10 +10,10 @@
 
 #include "app/dialogs.h"
 #include "app/entry.h"
+#include "base/strings.h"
 #include "platform/own_paths.h"
-#include "platform/process.h"
 #include "platform/paths.h"
-#include "platform/strings.h"
+#include "platform/process.h"
 #include "tornel/driver/tornel_core.h"
 #ifdef WITH_WINDOWS
 #include "app/qt_application.h"
@@ -66,7 +66,7 @@ int RunUnattended(int argc, char** argv) {
   platform::KeepRunningWhenOutputCloses();
   // The version is read before anything of the run happens, so a bad one
   // leaves every file as it was.
-  std::optional<int32_t> version = platform::StrToIntStrict(argv[2]);
+  std::optional<int32_t> version = base::StrToIntStrict(argv[2]);
   if (!version) {
     std::fprintf(stderr, "Tornel: error: '%s' is not a valid integer value\n", argv[2]);
     return 1;
@@ -81,7 +81,7 @@ int RunUnattended(int argc, char** argv) {
   // Simultaneous builds for this run only, over the saved setting.
   std::optional<int> simultaneous;
   if (const char* env = std::getenv("TORNEL_COMPILACIONES"); env && *env) {
-    simultaneous = platform::StrToIntStrict(env);
+    simultaneous = base::StrToIntStrict(env);
     if (!simultaneous || *simultaneous < 1 || *simultaneous > tornel::TornelOptions::kMaxSimultaneousBuilds) {
       std::fprintf(stderr,
                    "Tornel: error: TORNEL_COMPILACIONES='%s' no es un número de compilaciones "

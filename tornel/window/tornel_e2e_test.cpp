@@ -7,12 +7,12 @@
 
 #include <cstdlib>
 
+#include "base/strings.h"
 #include "platform/files.h"
 #include "platform/ini_file.h"
 #include "platform/own_paths.h"
 #include "platform/paths.h"
 #include "platform/process.h"
-#include "platform/strings.h"
 #include "testsupport/dproj_fixture.h"
 #include "testsupport/fake_tools.h"
 #include "testsupport/program_run.h"
@@ -361,7 +361,7 @@ TEST_F(TornelE2E, TheDelphiBuildScriptRunsMsBuildOnTheProject) {
   EXPECT_TRUE(server_log.starts_with("msbuild MARVACAC.dproj /t:Build /p:Config=Release /p:Platform=Win32 "
                                      "/nologo /v:minimal\r\nen "))
       << server_log;
-  EXPECT_TRUE(Has(platform::UpperCase(server_log), platform::UpperCase(root_.Path("src/AR/MARVACAC"))))
+  EXPECT_TRUE(Has(base::UpperCase(server_log), base::UpperCase(root_.Path("src/AR/MARVACAC"))))
       << server_log;
   EXPECT_EQ(File("bin/Tornel.txt"), "CARVACAC  No realizó compilación: " + error +
                                         "\nMARVACAC  No realizó compilación: el script de compilación "

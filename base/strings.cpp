@@ -1,4 +1,4 @@
-#include "platform/strings.h"
+#include "base/strings.h"
 
 #include <algorithm>
 #include <bit>
@@ -10,7 +10,7 @@
 #define PLATFORM_STRINGS_SSE2 1
 #endif
 
-namespace platform {
+namespace base {
 namespace {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -253,4 +253,4 @@ std::string Utf8Left(std::string_view s, size_t max_chars) {
   return std::string(s);
 }
 
-}  // namespace platform
+}  // namespace base

@@ -1,8 +1,8 @@
-#include "platform/name_order.h"
+#include "base/name_order.h"
 
-#include "platform/text.h"
+#include "base/text.h"
 
-namespace platform {
+namespace base {
 namespace {
 
 char32_t UpperLetter(char32_t c) {
@@ -53,4 +53,4 @@ bool NameLess(std::string_view a, std::string_view b) {
   return ka != kb ? ka < kb : a < b;
 }
 
-}  // namespace platform
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "platform/regex.h"
+#include "base/regex.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
@@ -6,10 +6,10 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/strings.h"
-#include "platform/text.h"
+#include "base/strings.h"
+#include "base/text.h"
 
-namespace platform {
+namespace base {
 
 namespace {
 
@@ -163,4 +163,4 @@ std::vector<Regex::Match> Regex::FindAll(std::string_view input) const {
   return out;
 }
 
-}  // namespace platform
+}  // namespace base

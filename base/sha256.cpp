@@ -1,12 +1,11 @@
-#include "platform/sha256.h"
+#include "base/sha256.h"
 
 #include <bit>
 #include <cstring>
 #include <memory>
 
-#include "platform/file_io.h"
 
-namespace platform {
+namespace base {
 namespace {
 
 constexpr std::array<uint32_t, 64> kRound = {
@@ -93,18 +92,4 @@ std::string HexDigest(const std::array<uint8_t, 32>& digest) {
   return out;
 }
 
-std::string FileSha256(const std::string& path, const std::function<void()>& pump) {
-  const std::unique_ptr<InputFile> in = InputFile::OpenOrThrow(path);
-  Sha256 sha;
-  // Not cleared first: the reads fill what is used, and most files hashed
-  // are far smaller than a piece.
-  constexpr size_t kPiece = size_t{1} << 20;
-  const auto piece = std::make_unique_for_overwrite<char[]>(kPiece);
-  while (const size_t got = in->Read(piece.get(), kPiece)) {
-    sha.Update(piece.get(), got);
-    if (pump) pump();
-  }
-  return HexDigest(sha.Finish());
-}
-
-}  // namespace platform
+}  // namespace base

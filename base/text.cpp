@@ -1,15 +1,8 @@
-#include "platform/text.h"
+#include "base/text.h"
 
-#ifdef _WIN32
-#include "platform/windows_api.h"
+#include "base/strings.h"
 
-#include "platform/wide.h"
-#endif
-
-#include "platform/files.h"
-#include "platform/strings.h"
-
-namespace platform {
+namespace base {
 namespace {
 
 // Code points of the bytes 0x80..0x9F in Windows-1252; the five bytes the
@@ -94,15 +87,6 @@ DecodedText DecodeText(std::string_view bytes) {
   return {Windows1252ToUtf8(bytes), TextEncoding::kWindows1252};
 }
 
-DecodedText ReadTextFile(const std::string& path) {
-  std::string bytes = ReadFileBytes(path);
-  // The usual case, UTF-8 without a mark, keeps the buffer as read.
-  const bool marked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
-                      bytes.starts_with("\xFE\xFF");
-  if (!marked && IsValidUtf8(bytes)) return {std::move(bytes), TextEncoding::kUtf8};
-  return DecodeText(bytes);
-}
-
 namespace {
 
 // Length of the UTF-8 sequence a lead byte starts, and the range its second
@@ -169,55 +153,4 @@ std::string Utf8StreamDecoder::Finish() {
   return out;
 }
 
-#ifdef _WIN32
-
-std::string ConsoleDecoder::Feed(std::string_view bytes) {
-  std::string input = pending_;
-  pending_.clear();
-  for (char c : bytes)
-    if (c != '\0') input += c;
-  // A double-byte code page may cut a character between two pieces.
-  size_t whole = input.size();
-  for (size_t i = 0; i < input.size(); ++i) {
-    if (IsDBCSLeadByteEx(CP_OEMCP, static_cast<BYTE>(input[i]))) {
-      if (i + 1 == input.size()) whole = i;
-      ++i;
-    }
-  }
-  pending_ = input.substr(whole);
-  input.resize(whole);
-  if (input.empty()) return {};
-  const int n = MultiByteToWideChar(CP_OEMCP, 0, input.data(), static_cast<int>(input.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_OEMCP, 0, input.data(), static_cast<int>(input.size()), wide.data(), n);
-  return Narrow(wide);
-}
-
-std::string ConsoleDecoder::Finish() {
-  std::string rest;
-  rest.swap(pending_);
-  return Windows1252ToUtf8(rest);
-}
-
-std::string ToConsoleText(std::string_view utf8) {
-  const std::wstring wide = Widen(utf8);
-  if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_OEMCP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                    nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_OEMCP, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
-                      nullptr);
-  return out;
-}
-
-#else
-
-std::string ConsoleDecoder::Feed(std::string_view bytes) { return utf8_.Feed(bytes); }
-
-std::string ConsoleDecoder::Finish() { return utf8_.Finish(); }
-
-std::string ToConsoleText(std::string_view utf8) { return std::string(utf8); }
-
-#endif
-
-}  // namespace platform
+}  // namespace base

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace base {
 
 enum class Delimiting {
   kStrict,  // only the delimiter separates; blanks belong to the items
@@ -34,4 +34,4 @@ std::string JoinDelimited(const std::vector<std::string>& items, char delimiter,
 bool NeedsQuotes(std::string_view item, char delimiter, Delimiting mode);
 std::string QuoteIfNeeded(std::string_view item, char delimiter, Delimiting mode);
 
-}  // namespace platform
+}  // namespace base

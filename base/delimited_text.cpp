@@ -1,6 +1,6 @@
-#include "platform/delimited_text.h"
+#include "base/delimited_text.h"
 
-namespace platform {
+namespace base {
 namespace {
 
 bool IsBlank(char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; }
@@ -98,4 +98,4 @@ std::string JoinDelimited(const std::vector<std::string>& items, char delimiter,
   return out;
 }
 
-}  // namespace platform
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "platform/pe_version.h"
+#include "platform/pe_version_file.h"
 
 #include <gtest/gtest.h>
 
@@ -102,8 +102,8 @@ TEST(PeVersion, ReadsBackBothVersionsOfPe32AndPe32Plus) {
 }
 
 TEST(PeVersion, VersionText) {
-  EXPECT_EQ(VersionText({23, 0, 4, 7}), "23.0.4.7");
-  EXPECT_EQ(VersionText({65535, 0, 65535, 1}), "65535.0.65535.1");
+  EXPECT_EQ(base::VersionText({23, 0, 4, 7}), "23.0.4.7");
+  EXPECT_EQ(base::VersionText({65535, 0, 65535, 1}), "65535.0.65535.1");
 }
 
 #ifndef _WIN32
@@ -220,9 +220,9 @@ TEST(PeVersion, TruncatedFilesGiveNothingOrTheWholeVersion) {
       if (cut < l.fixed + 52) {
         EXPECT_EQ(got, std::nullopt) << "cut at " << cut;
       } else if (cut >= l.version_end) {
-        EXPECT_EQ(got, (PeVersion{shape.file_version, shape.product_version})) << "cut at " << cut;
+        EXPECT_EQ(got, (base::PeVersion{shape.file_version, shape.product_version})) << "cut at " << cut;
       } else if (got) {
-        EXPECT_EQ(*got, (PeVersion{shape.file_version, shape.product_version})) << "cut at " << cut;
+        EXPECT_EQ(*got, (base::PeVersion{shape.file_version, shape.product_version})) << "cut at " << cut;
       }
     }
   }
@@ -233,7 +233,7 @@ TEST(PeVersion, ACorruptByteGivesNothingOrTheVersionItHolds) {
   const PeFileSpec shape = Shape({7, 6, 5, 4}, {3, 2, 1, 0}, false);
   const std::string good = MakePeFile(shape);
   const Layout l = LayoutOf(good);
-  const PeVersion want{shape.file_version, shape.product_version};
+  const base::PeVersion want{shape.file_version, shape.product_version};
   int read = 0;
   for (size_t at = 0; at < good.size(); ++at) {
     std::string bytes = good;

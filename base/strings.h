@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace base {
 
 // Removes leading and trailing characters whose code is at most 32.
 std::string Trim(std::string_view s);
@@ -51,4 +51,4 @@ size_t Utf8CharStart(std::string_view s, size_t at);
 size_t Utf8Length(std::string_view s);
 std::string Utf8Left(std::string_view s, size_t max_chars);
 
-}  // namespace platform
+}  // namespace base

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace platform {
+namespace base {
 
 class Error : public std::runtime_error {
  public:
@@ -18,10 +18,10 @@ class Error : public std::runtime_error {
   }
 };
 
-#define PLATFORM_DECLARE_ERROR(Name)                              \
-  class Name : public ::platform::Error {                         \
+#define BASE_DECLARE_ERROR(Name)                              \
+  class Name : public ::base::Error {                         \
    public:                                                        \
-    using ::platform::Error::Error;                               \
+    using ::base::Error::Error;                               \
     const char* ClassName() const override { return #Name; }      \
     [[noreturn]] void RethrowWithMessage(std::string message) const override { \
       throw Name(std::move(message));                             \
@@ -29,15 +29,15 @@ class Error : public std::runtime_error {
   }
 
 // A file could not be opened for reading.
-PLATFORM_DECLARE_ERROR(EFOpenError);
+BASE_DECLARE_ERROR(EFOpenError);
 // A file could not be created or replaced.
-PLATFORM_DECLARE_ERROR(EFCreateError);
+BASE_DECLARE_ERROR(EFCreateError);
 // An XML text could not be parsed.
-PLATFORM_DECLARE_ERROR(EDOMParseError);
+BASE_DECLARE_ERROR(EDOMParseError);
 // An XML node was used in a way its content does not allow.
-PLATFORM_DECLARE_ERROR(EXMLDocError);
+BASE_DECLARE_ERROR(EXMLDocError);
 // A value could not be converted to the type asked for.
-PLATFORM_DECLARE_ERROR(EConvertError);
+BASE_DECLARE_ERROR(EConvertError);
 // A value that is absent (null) was read as text.
 
 // The class name of any exception: ours, or a generic one for the rest.
@@ -52,4 +52,4 @@ inline const char* ClassNameOf(const std::exception& e) {
   throw Error(std::move(message));
 }
 
-}  // namespace platform
+}  // namespace base

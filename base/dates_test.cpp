@@ -1,11 +1,11 @@
-#include "platform/dates.h"
+#include "base/dates.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <regex>
 
-namespace platform {
+namespace base {
 namespace {
 
 TEST(IsoLocalTime, LocalTimeWithItsOffset) {
@@ -42,4 +42,4 @@ TEST(IsoUtcTime, WhateverTheZone) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace base

@@ -5,11 +5,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace base {
 
 class Sha256 {
  public:
@@ -33,6 +32,4 @@ std::string HexDigest(const std::array<uint8_t, 32>& digest);
 
 // The digest of a file's content; pump, when given, is called between
 // pieces. Throws EFOpenError when the file cannot be read.
-std::string FileSha256(const std::string& path, const std::function<void()>& pump = {});
-
-}  // namespace platform
+}  // namespace base

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/error.h"
+#include "base/error.h"
 
-namespace platform {
+namespace base {
 
-PLATFORM_DECLARE_ERROR(ERegularExpressionError);
+BASE_DECLARE_ERROR(ERegularExpressionError);
 
 class Regex {
  public:
@@ -69,4 +69,4 @@ class Regex {
   std::unique_ptr<Compiled> compiled_;
 };
 
-}  // namespace platform
+}  // namespace base

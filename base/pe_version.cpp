@@ -1,13 +1,12 @@
-#include "platform/pe_version.h"
+#include "base/pe_version.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/file_io.h"
+#include "base/error.h"
 
-namespace platform {
+namespace base {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -23,18 +22,13 @@ constexpr size_t kVersionBlockPrefix = 256;
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t U32(const uint8_t* p) { return uint32_t{U16(p)} | uint32_t{U16(p + 2)} << 16; }
 
-// Reads of exact ranges of a regular file. A range that does not lie wholly
-// inside the file fails, which is how every malformed offset or size ends.
+// Exact ranges of the file. A range that does not lie wholly inside the
+// file fails, which is how every malformed offset or size ends.
 class FileReader {
  public:
-  explicit FileReader(const std::string& path) {
-    Status why;
-    // Only regular files: a pipe or device could block or never end.
-    file_ = InputFile::Open(path, why);
-  }
+  explicit FileReader(ByteSource& source) : source_(source) {}
 
-  bool ok() const { return file_ != nullptr; }
-  uint64_t size() const { return file_->info().size; }
+  uint64_t size() const { return source_.Size(); }
 
   std::optional<Bytes> Read(uint64_t offset, size_t length) const {
     if (offset > size() || length > size() - offset) return std::nullopt;
@@ -64,7 +58,7 @@ class FileReader {
     size_t done = 0;
     try {
       while (done < length) {
-        const size_t got = file_->ReadAt(out + done, length - done, offset + done);
+        const size_t got = source_.ReadAt(out + done, length - done, offset + done);
         if (got == 0) return false;
         done += got;
       }
@@ -74,7 +68,7 @@ class FileReader {
     return true;
   }
 
-  std::unique_ptr<InputFile> file_;
+  ByteSource& source_;
   mutable Bytes block_;  // the bytes from block_at_ on
   mutable uint64_t block_at_ = 0;
 };
@@ -157,9 +151,8 @@ std::optional<PeVersion> ParseVersionBlock(const Bytes& block) {
 
 }  // namespace
 
-std::optional<PeVersion> ReadPeVersion(const std::string& path) {
-  FileReader file(path);
-  if (!file.ok()) return std::nullopt;
+std::optional<PeVersion> ReadPeVersion(ByteSource& source) {
+  const FileReader file(source);
 
   auto dos = file.Read(0, 64);
   if (!dos || (*dos)[0] != 'M' || (*dos)[1] != 'Z') return std::nullopt;
@@ -215,4 +208,4 @@ std::string VersionText(const std::array<uint16_t, 4>& v) {
          std::to_string(v[3]);
 }
 
-}  // namespace platform
+}  // namespace base

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-namespace platform {
+namespace base {
 
 // A moment as local calendar time.
 std::tm LocalTime(std::time_t moment);
@@ -19,4 +19,4 @@ std::string IsoUtcTime(std::time_t moment);
 int CurrentYear();
 int CurrentTwoDigitYear();
 
-}  // namespace platform
+}  // namespace base

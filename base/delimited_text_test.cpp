@@ -1,8 +1,8 @@
-#include "platform/delimited_text.h"
+#include "base/delimited_text.h"
 
 #include <gtest/gtest.h>
 
-namespace platform {
+namespace base {
 namespace {
 
 using Items = std::vector<std::string>;
@@ -70,4 +70,4 @@ TEST(DelimitedText, ItemsSayWhereAndHowTheyWereWritten) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace base

@@ -1,10 +1,10 @@
-#include "platform/regex.h"
+#include "base/regex.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/text.h"
+#include "base/text.h"
 
-namespace platform {
+namespace base {
 namespace {
 
 TEST(Regex, SearchesAnywhereWithTheGivenOptions) {
@@ -108,4 +108,4 @@ TEST(Regex, BadPatternNamesTheProblem) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace base

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace base {
 
 // The name as NTFS compares it: UTF-16 code units, upper-cased (ASCII,
 // Latin-1, Latin Extended-A, Greek and Cyrillic letters). Bytes that are not
@@ -18,4 +18,4 @@ std::u16string NameSortKey(std::string_view name);
 // case-sensitive disk) by their bytes, so the order is total.
 bool NameLess(std::string_view a, std::string_view b);
 
-}  // namespace platform
+}  // namespace base

@@ -1,9 +1,9 @@
-#include "platform/dates.h"
+#include "base/dates.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace platform {
+namespace base {
 
 std::tm LocalTime(std::time_t moment) {
   std::tm local{};
@@ -54,4 +54,4 @@ int CurrentYear() { return LocalTime(std::time(nullptr)).tm_year + 1900; }
 
 int CurrentTwoDigitYear() { return CurrentYear() % 100; }
 
-}  // namespace platform
+}  // namespace base

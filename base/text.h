@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace base {
 
 enum class TextEncoding { kUtf8, kUtf8Bom, kUtf16LeBom, kUtf16BeBom, kWindows1252 };
 
@@ -18,9 +18,6 @@ struct DecodedText {
 // Encoding from the byte-order mark; without one, UTF-8 when the bytes are
 // valid UTF-8, otherwise Windows-1252.
 DecodedText DecodeText(std::string_view bytes);
-
-// Reads and decodes a whole file; throws EFOpenError.
-DecodedText ReadTextFile(const std::string& path);
 
 std::string Windows1252ToUtf8(std::string_view bytes);
 
@@ -44,22 +41,4 @@ class Utf8StreamDecoder {
   std::string pending_;  // the start of a sequence that may still complete
 };
 
-// Decodes what a child program writes to its console, in pieces: UTF-8 (see
-// Utf8StreamDecoder) on POSIX systems, the console's OEM code page on
-// Windows, where console programs write in it. 0 bytes are dropped.
-class ConsoleDecoder {
- public:
-  std::string Feed(std::string_view bytes);
-  std::string Finish();
-
- private:
-  Utf8StreamDecoder utf8_;
-  std::string pending_;  // Windows: a lead byte still waiting for its trail byte
-};
-
-// The other way, for a program of ours that plays a console program: UTF-8
-// text in the console's code page (OEM on Windows; unchanged elsewhere).
-// Letters the code page lacks become the system's nearest one, or "?".
-std::string ToConsoleText(std::string_view utf8);
-
-}  // namespace platform
+}  // namespace base

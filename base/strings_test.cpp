@@ -1,11 +1,11 @@
-#include "platform/strings.h"
+#include "base/strings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 
-namespace platform {
+namespace base {
 namespace {
 
 TEST(LenientToInt, ReadsWhatItCanAndNeverFails) {
@@ -85,4 +85,4 @@ TEST(Utf8, ValidityLengthAndCut) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace base

@@ -1,0 +1,30 @@
+#include "platform/pe_version_file.h"
+
+#include <memory>
+
+#include "platform/file_io.h"
+
+namespace platform {
+namespace {
+
+class InputFileSource : public base::ByteSource {
+ public:
+  explicit InputFileSource(InputFile& file) : file_(file) {}
+  uint64_t Size() const override { return file_.info().size; }
+  size_t ReadAt(void* out, size_t length, uint64_t offset) override { return file_.ReadAt(out, length, offset); }
+
+ private:
+  InputFile& file_;
+};
+
+}  // namespace
+
+std::optional<base::PeVersion> ReadPeVersion(const std::string& path) {
+  Status why;
+  const std::unique_ptr<InputFile> file = InputFile::Open(path, why);
+  if (!file) return std::nullopt;
+  InputFileSource source(*file);
+  return base::ReadPeVersion(source);
+}
+
+}  // namespace platform
