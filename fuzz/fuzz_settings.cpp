@@ -3,8 +3,8 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/ini_file.h"
+#include "tornel/dataset/table_file.h"
 #include "tornel/driver/tables.h"
-#include "tornel/settings/table_file.h"
 #include "tornel/settings/xml_ini_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

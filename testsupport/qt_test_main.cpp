@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "app/qt_application.h"
+#include "app/qt/qt_application.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/qt_application.h"
-#include "app/qt_dialogs.h"
+#include "app/qt/qt_application.h"
+#include "app/qt/qt_dialogs.h"
 #include "paquel/shell/frm_paquel.h"
 #include "testsupport/program_fixture.h"
 #include "testsupport/screenshot.h"

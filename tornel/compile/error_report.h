@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tornel/settings/mem_table.h"
+#include "tornel/dataset/mem_table.h"
 
 namespace tornel {
 

@@ -6,10 +6,10 @@
 #include "base/strings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "tornel/dataset/table_file.h"
 #include "tornel/driver/project_walk.h"
 #include "tornel/driver/versions.h"
 #include "tornel/projectfile/dproj_parser.h"
-#include "tornel/settings/table_file.h"
 
 namespace tornel {
 namespace {

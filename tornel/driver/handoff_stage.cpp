@@ -1,6 +1,6 @@
 #include "tornel/driver/handoff_stage.h"
 
-#include "tornel/compile/handoff.h"
+#include "tornel/driver/handoff.h"
 
 namespace tornel {
 

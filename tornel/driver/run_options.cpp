@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/delimited_text.h"
-#include "tornel/compile/program_filter.h"
-#include "tornel/settings/table_file.h"
+#include "tornel/dataset/table_file.h"
+#include "tornel/driver/program_filter.h"
 
 namespace tornel {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tornel/settings/mem_table.h"
+#include "tornel/dataset/mem_table.h"
 #include "tornel/settings/xml_ini_file.h"
 
 namespace tornel {

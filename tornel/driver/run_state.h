@@ -14,9 +14,9 @@
 #include "tornel/compile/build_step.h"
 #include "tornel/compile/error_report.h"
 #include "tornel/compile/output_capture.h"
+#include "tornel/dataset/mem_table.h"
 #include "tornel/driver/run_options.h"
 #include "tornel/driver/run_report.h"
-#include "tornel/settings/mem_table.h"
 
 namespace tornel {
 

@@ -2,7 +2,7 @@
 // project properties kept between runs.
 #pragma once
 
-#include "tornel/settings/mem_table.h"
+#include "tornel/dataset/mem_table.h"
 
 namespace tornel {
 

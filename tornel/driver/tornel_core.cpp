@@ -5,9 +5,9 @@
 #include "platform/paths.h"
 #include "tornel/compile/build_step.h"
 #include "tornel/compile/error_report.h"
+#include "tornel/dataset/table_file.h"
 #include "tornel/driver/compile_run.h"
 #include "tornel/driver/tables.h"
-#include "tornel/settings/table_file.h"
 
 namespace tornel {
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/run_hooks.h"
+#include "tornel/dataset/mem_table.h"
 #include "tornel/driver/run_options.h"
 #include "tornel/driver/run_state.h"
-#include "tornel/settings/mem_table.h"
 #include "tornel/settings/xml_ini_file.h"
 
 namespace tornel {

@@ -15,11 +15,11 @@
 #include "testsupport/temp_dir.h"
 #include "tornel/compile/build_step.h"
 #include "tornel/compile/error_report.h"
+#include "tornel/dataset/table_file.h"
 #include "tornel/driver/analysis.h"
 #include "tornel/driver/builds.h"
 #include "tornel/driver/versions.h"
 #include "tornel/projectfile/dproj_parser.h"
-#include "tornel/settings/table_file.h"
 
 namespace tornel {
 namespace {

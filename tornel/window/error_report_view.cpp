@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/qt_boxes.h"
+#include "app/qt/qt_boxes.h"
 #include "base/error.h"
 #include "platform/files.h"
 #include "tornel/compile/error_report.h"

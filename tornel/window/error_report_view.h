@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "tornel/settings/mem_table.h"
+#include "tornel/dataset/mem_table.h"
 
 class QPagedPaintDevice;
 class QPaintDevice;

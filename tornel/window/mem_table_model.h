@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tornel/settings/mem_table.h"
+#include "tornel/dataset/mem_table.h"
 
 namespace tornel {
 

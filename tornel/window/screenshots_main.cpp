@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/qt_application.h"
-#include "app/qt_dialogs.h"
+#include "app/qt/qt_application.h"
+#include "app/qt/qt_dialogs.h"
 #include "testsupport/dproj_fixture.h"
 #include "testsupport/fake_tools.h"
 #include "testsupport/screenshot.h"

@@ -15,7 +15,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #ifdef WITH_WINDOWS
-#include "app/qt_application.h"
+#include "app/qt/qt_application.h"
 #include "paquel/shell/frm_paquel.h"
 #endif
 

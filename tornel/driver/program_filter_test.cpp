@@ -1,4 +1,4 @@
-#include "tornel/compile/program_filter.h"
+#include "tornel/driver/program_filter.h"
 
 #include <gtest/gtest.h>
 

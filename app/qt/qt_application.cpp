@@ -1,4 +1,4 @@
-#include "app/qt_application.h"
+#include "app/qt/qt_application.h"
 
 #include <QLibraryInfo>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "tornel/compile/handoff.h"
+#include "tornel/driver/handoff.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

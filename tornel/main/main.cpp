@@ -16,7 +16,7 @@
 #include "platform/process.h"
 #include "tornel/driver/tornel_core.h"
 #ifdef WITH_WINDOWS
-#include "app/qt_application.h"
+#include "app/qt/qt_application.h"
 #include "tornel/window/frm_gn_confc.h"
 #endif
 

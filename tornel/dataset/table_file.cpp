@@ -1,4 +1,4 @@
-#include "tornel/settings/table_file.h"
+#include "tornel/dataset/table_file.h"
 
 #include <pugixml.hpp>
 

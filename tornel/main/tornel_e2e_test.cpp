@@ -20,8 +20,8 @@
 #include "testsupport/result_files.h"
 #endif
 #include "testsupport/temp_dir.h"
+#include "tornel/dataset/table_file.h"
 #include "tornel/driver/tables.h"
-#include "tornel/settings/table_file.h"
 
 namespace tornel {
 namespace {

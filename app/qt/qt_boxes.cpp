@@ -1,4 +1,4 @@
-#include "app/qt_boxes.h"
+#include "app/qt/qt_boxes.h"
 
 #include <QFontMetrics>
 #include <QPushButton>

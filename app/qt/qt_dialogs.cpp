@@ -1,10 +1,10 @@
-#include "app/qt_dialogs.h"
+#include "app/qt/qt_dialogs.h"
 
 #include <QFileDialog>
 
 #include "platform/process.h"
 
-#include "app/qt_boxes.h"
+#include "app/qt/qt_boxes.h"
 
 namespace app {
 namespace {

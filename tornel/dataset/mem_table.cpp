@@ -1,4 +1,4 @@
-#include "tornel/settings/mem_table.h"
+#include "tornel/dataset/mem_table.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 
 #include <QApplication>
 
-#include "app/qt_dialogs.h"
+#include "app/qt/qt_dialogs.h"
 #include "platform/own_paths.h"
 
 namespace app {

@@ -1,4 +1,4 @@
-#include "app/qt_application.h"
+#include "app/qt/qt_application.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <QTest>
 #include <functional>
 
-#include "app/qt_boxes.h"
+#include "app/qt/qt_boxes.h"
 #include "testsupport/modal.h"
 
 namespace app {

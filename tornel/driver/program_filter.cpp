@@ -1,4 +1,4 @@
-#include "tornel/compile/program_filter.h"
+#include "tornel/driver/program_filter.h"
 
 #include "base/regex.h"
 #include "base/strings.h"

@@ -1,4 +1,4 @@
-#include "tornel/compile/handoff.h"
+#include "tornel/driver/handoff.h"
 
 #include "app/paquel_ini.h"
 #include "platform/files.h"

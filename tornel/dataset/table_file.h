@@ -23,7 +23,7 @@
 #include <string_view>
 
 #include "base/error.h"
-#include "tornel/settings/mem_table.h"
+#include "tornel/dataset/mem_table.h"
 
 namespace tornel {
 
