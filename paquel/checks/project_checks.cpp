@@ -120,8 +120,8 @@ std::string Join(const std::string& folder, const std::string& name) {
 }
 
 // A project lies in a folder of its own name: {P}/<name>/<name>.dproj.
-std::string ProjectFile(const std::string& carpeta, const std::string& name) {
-  return platform::ResolveCase(Join(Join(carpeta, name), name + ".dproj"));
+std::string ProjectFile(const std::string& folder, const std::string& name) {
+  return platform::ResolveCase(Join(Join(folder, name), name + ".dproj"));
 }
 
 }  // namespace
@@ -261,9 +261,9 @@ std::string ReadProperty(LoadedProjects& projects, const std::string& dproj, con
 
 }  // namespace
 
-void ValidarPropiedadesProyecto(const ProjectToCheck& proyecto) {
-  const std::string servidor = "M" + proyecto.gStNomPrograma;
-  const std::string dproj_servidor = ProjectFile(proyecto.folder, servidor);
+void ValidarPropiedadesProyecto(const ProjectToCheck& project) {
+  const std::string servidor = "M" + project.gStNomPrograma;
+  const std::string dproj_servidor = ProjectFile(project.folder, servidor);
   LoadedProjects projects;
 
   if (ReadProperty(projects, dproj_servidor, "Icon_MainIcon", kCondicionBase,
@@ -272,12 +272,12 @@ void ValidarPropiedadesProyecto(const ProjectToCheck& proyecto) {
          {Rule::kServerIcon, dproj_servidor, 0});
   VersionDproj(ReadProperty(projects, dproj_servidor, "VerInfo_Keys", kCondicionBase, "", false),
                "servidor", dproj_servidor);
-  if (proyecto.server_only) return;
+  if (project.server_only) return;
 
-  const std::string dproj_cliente = ProjectFile(proyecto.folder, "C" + proyecto.gStNomPrograma);
+  const std::string dproj_cliente = ProjectFile(project.folder, "C" + project.gStNomPrograma);
   VersionDproj(ReadProperty(projects, dproj_cliente, "VerInfo_Keys", kCondicionBase, "", false),
                "cliente", dproj_cliente);
-  if (!proyecto.ChkPackage) return;
+  if (!project.ChkPackage) return;
 
   // Only the release configuration's own group counts: a value inherited
   // from the base group is not what the release build is checked against.
@@ -323,11 +323,11 @@ std::string NormalVersion(const std::string& text) {
 
 }  // namespace
 
-void CheckBuiltVersion(const std::string& carpeta, const std::string& proyecto,
-                             const std::string& compilado, TPqStringList& mensajes) {
-  const std::string version_compilada = GetFileVersion(platform::ResolveCase(compilado));
+void CheckBuiltVersion(const std::string& folder, const std::string& project, const std::string& built,
+                       TPqStringList& messages) {
+  const std::string version_compilada = GetFileVersion(platform::ResolveCase(built));
   if (version_compilada.empty()) return;
-  const std::string dproj = ProjectFile(carpeta, proyecto);
+  const std::string dproj = ProjectFile(folder, project);
   std::string claves;
   try {
     claves = ValidarDproj(dproj, "VerInfo_Keys", kCondicionBase, "", false, 0);
@@ -339,7 +339,7 @@ void CheckBuiltVersion(const std::string& carpeta, const std::string& proyecto,
           .value_or(""));
   const std::string normal = NormalVersion(version_proyecto);
   if (normal.empty() || normal == version_compilada) return;
-  mensajes.Add("La version compilada de " + platform::ExtractFileName(compilado) + " (" +
+  messages.Add("La version compilada de " + platform::ExtractFileName(built) + " (" +
                version_compilada + ") es diferente a la del proyecto (" + version_proyecto +
                    "), verifique la compilacion...",
                {Rule::kBuiltVersion, dproj, 0});

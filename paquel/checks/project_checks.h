@@ -63,7 +63,7 @@ struct ProjectToCheck {
 // and client's version keys and the client's runtime packages. Throws EPaquel
 // with the first failure, or the reader's error for a project file that
 // cannot be read; either is placed at its project file.
-void ValidarPropiedadesProyecto(const ProjectToCheck& proyecto);
+void ValidarPropiedadesProyecto(const ProjectToCheck& project);
 
 // Version warnings, added to mensajes: the client program (client_version)
 // must carry the server's file version, and the server's major version must
@@ -71,11 +71,11 @@ void ValidarPropiedadesProyecto(const ProjectToCheck& proyecto);
 void ValidarVersionPrograma(const std::string& server_exe, const std::string& client_version,
                             bool solo_servidor, TPqStringList& mensajes, int current_year);
 
-// Warns when a built program (compilado) carries another file version than
-// the FileVersion of its project file ({carpeta}/{proyecto}/{proyecto}.dproj):
-// a build that failed leaves the previous build's program behind. Says
-// nothing when either version is unknown or the project cannot be read.
-void CheckBuiltVersion(const std::string& carpeta, const std::string& proyecto,
-                             const std::string& compilado, TPqStringList& mensajes);
+// Warns when a built program carries another file version than the
+// FileVersion of its project file ({folder}/{project}/{project}.dproj): a
+// build that failed leaves the previous build's program behind. Says nothing
+// when either version is unknown or the project cannot be read.
+void CheckBuiltVersion(const std::string& folder, const std::string& project, const std::string& built,
+                       TPqStringList& messages);
 
 }  // namespace paquel

@@ -38,11 +38,11 @@ enum ComponentWord { kPdfExport, kReport };
 bool Has(uint64_t found, int word) { return (found >> word) & 1u; }
 
 // The line (from 1) of a place in a text whose lines end in LF.
-int LineAt(std::string_view texto, size_t at) {
-  return 1 + static_cast<int>(std::count(texto.begin(), texto.begin() + static_cast<ptrdiff_t>(at), '\n'));
+int LineAt(std::string_view text, size_t at) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(at), '\n'));
 }
 
-bool Includes(std::string_view texto, std::string_view parte) { return texto.find(parte) != npos; }
+bool Includes(std::string_view text, std::string_view part) { return text.find(part) != npos; }
 
 // Whether line holds word (ASCII, no blanks at its ends) without regard to
 // case: the same as looking for it in the line trimmed and upper-cased.
@@ -64,14 +64,14 @@ std::string_view TrimView(std::string_view s) {
 // s without the first occurrence of palabra (found without regard to case).
 // Where the word stands at either end the answer is a piece of s; otherwise
 // it is made in store.
-std::string_view RemoveFirst(std::string_view s, std::string_view palabra, std::string& store) {
-  const size_t pos = base::FindText(s, palabra);
+std::string_view RemoveFirst(std::string_view s, std::string_view word, std::string& store) {
+  const size_t pos = base::FindText(s, word);
   if (pos == npos) return s;
-  if (pos == 0) return s.substr(palabra.size());
-  if (pos + palabra.size() == s.size()) return s.substr(0, pos);
+  if (pos == 0) return s.substr(word.size());
+  if (pos + word.size() == s.size()) return s.substr(0, pos);
   std::string made;
-  made.reserve(s.size() - palabra.size());
-  made.append(s.substr(0, pos)).append(s.substr(pos + palabra.size()));
+  made.reserve(s.size() - word.size());
+  made.append(s.substr(0, pos)).append(s.substr(pos + word.size()));
   store.swap(made);
   return store;
 }
@@ -83,25 +83,25 @@ std::string_view RemoveFirst(std::string_view s, std::string_view palabra, std::
 // None of these words holds a ':', so only the part before the colon needs
 // looking at. Both answers are pieces of the line, or of store where a word
 // stood inside the name; forms have as many headers as objects.
-void ReadObjectHeader(std::string_view linea, std::string_view& objeto, std::string_view& tipo,
+void ReadObjectHeader(std::string_view line, std::string_view& object, std::string_view& type,
                       std::string& store) {
-  const size_t dos_puntos = linea.find(':');
+  const size_t dos_puntos = line.find(':');
   if (dos_puntos == npos) {
-    objeto = {};
-    tipo = TrimView(linea);
+    object = {};
+    type = TrimView(line);
     return;
   }
-  tipo = TrimView(linea.substr(dos_puntos + 1));
+  type = TrimView(line.substr(dos_puntos + 1));
   std::string otro;
   std::string_view s =
-      TrimView(RemoveFirst(TrimView(linea.substr(0, dos_puntos)), "OBJECT", store));
+      TrimView(RemoveFirst(TrimView(line.substr(0, dos_puntos)), "OBJECT", store));
   // Most names hold neither INHERITED nor ITEM, which start with IN and IT:
   // one look for those tells.
   bool i_word = false;
   for (size_t i = 0; i + 1 < s.size() && !i_word; ++i)
     i_word = (s[i] | 0x20) == 'i' && ((s[i + 1] | 0x20) == 'n' || (s[i + 1] | 0x20) == 't');
   if (!i_word) {
-    objeto = s;
+    object = s;
     return;
   }
   s = TrimView(RemoveFirst(s, "INHERITED", otro));
@@ -110,7 +110,7 @@ void ReadObjectHeader(std::string_view linea, std::string_view& objeto, std::str
     store.assign(s);  // the name must outlive otro
     s = store;
   }
-  objeto = s;
+  object = s;
 }
 
 // The kinds of object the form rules tell apart by their type.
@@ -119,7 +119,7 @@ enum class ObjectKind {
 };
 
 // Only the checked kinds can hold what the form rules look for.
-ObjectKind KindOf(std::string_view tipo) {
+ObjectKind KindOf(std::string_view type) {
   static constexpr std::pair<std::string_view, ObjectKind> kKinds[] = {
       {"SQUERY", ObjectKind::kChecked},           {"TSTRINGFIELD", ObjectKind::kChecked},
       {"SDCOMCONNECTION", ObjectKind::kChecked},  {"SDATABASE", ObjectKind::kChecked},
@@ -127,8 +127,8 @@ ObjectKind KindOf(std::string_view tipo) {
       {"SCLIENTDATASET", ObjectKind::kSClientDataSet},
       {"TCLIENTDATASET", ObjectKind::kTClientDataSet}};
   for (const auto& [name, kind] : kKinds)
-    if (base::SameText(tipo, name)) return kind;
-  return base::FindText(tipo, "TFRM") != npos ? ObjectKind::kChecked : ObjectKind::kUnchecked;
+    if (base::SameText(type, name)) return kind;
+  return base::FindText(type, "TFRM") != npos ? ObjectKind::kChecked : ObjectKind::kUnchecked;
 }
 
 }  // namespace
@@ -252,9 +252,9 @@ struct SourceValidator::UnitFindings {
   bool todo_quemado = false;
 };
 
-SourceValidator::UnitFindings SourceValidator::FindInUnit(const SourceText& src, bool cliente,
-                                                          bool servidor,
-                                                          bool buscar_preview) const {
+SourceValidator::UnitFindings SourceValidator::FindInUnit(const SourceText& src, bool client,
+                                                          bool server,
+                                                          bool find_preview) const {
   const std::string_view texto = src.text;
   UnitFindings f;
   if (src.utf8) {
@@ -262,15 +262,15 @@ SourceValidator::UnitFindings SourceValidator::FindInUnit(const SourceText& src,
     // ASCII ones: the patterns are searched as they are. The "contains,
     // without regard to case" rules search one lower-cased copy.
     const std::string minusculas = base::LowerCase(texto);
-    if (cliente) {
+    if (client) {
       f.diseno_sin_comentar = Includes(minusculas, "designreport") &&
                               !FReDisenoComentado.Search(texto, true);
       f.handle = Includes(minusculas, "ghandletareas");
-      f.preview = buscar_preview && FReRptPreview.Search(texto, true);
+      f.preview = find_preview && FReRptPreview.Search(texto, true);
       f.dnm_libre = FReDnmLibre.Search(texto, true);
       f.quick_report = FReQuickReport.Search(texto, true);
     }
-    f.application_tag = servidor && FReApplicationTag.Search(texto, true);
+    f.application_tag = server && FReApplicationTag.Search(texto, true);
     f.db_tables = Includes(minusculas, "dbtables");
     f.valor_escrito = FReValorEscrito.Search(texto, true);
     f.todo_quemado = FReTodoQuemado.Search(texto, true);
@@ -278,12 +278,12 @@ SourceValidator::UnitFindings SourceValidator::FindInUnit(const SourceText& src,
   }
   // Matched as bytes, every rule needs its word: one pass finds them all,
   // and only a rule whose word is there needs its pattern.
-  if (cliente) {
+  if (client) {
     const uint64_t found = client_words_.Present(texto);
     f.diseno_sin_comentar =
         Has(found, kDesignReport) && !FReDisenoComentado.Search(texto, false);
     f.handle = Has(found, kHandleTareas);
-    f.preview = buscar_preview && Has(found, kRptPreview);
+    f.preview = find_preview && Has(found, kRptPreview);
     f.dnm_libre = Has(found, kDnmLibre);
     f.quick_report = Has(found, kUrerrlq2) || Has(found, kQrCtrls) || Has(found, kQuickRpt) ||
                      Has(found, kQrExport);
@@ -294,29 +294,29 @@ SourceValidator::UnitFindings SourceValidator::FindInUnit(const SourceText& src,
   }
   const uint64_t found = other_words_.Present(texto);
   f.application_tag =
-      servidor && Has(found, kApplication) && FReApplicationTag.Search(texto, false);
+      server && Has(found, kApplication) && FReApplicationTag.Search(texto, false);
   f.db_tables = Has(found, kDbTables);
   f.valor_escrito = Has(found, kValorEscrito) && FReValorEscrito.Search(texto, false);
   f.todo_quemado = Has(found, kQuemado) && FReTodoQuemado.Search(texto, false);
   return f;
 }
 
-void SourceValidator::CheckUnit(const SourceText& src, const std::string& nombre,
-                                const std::string& ruta, const std::string& pStTipCarpeta,
-                                TPqStringList& pSlMensaje, SourceCheckState& estado) const {
+void SourceValidator::CheckUnit(const SourceText& src, const std::string& name,
+                                const std::string& path, const std::string& pStTipCarpeta,
+                                TPqStringList& pSlMensaje, SourceCheckState& state) const {
   const bool cliente = pStTipCarpeta == kCliente;
   const bool servidor = pStTipCarpeta == kServidor;
   auto avisar = [&](Rule rule, std::string_view regla) {
-    pSlMensaje.Add("El Arhivo " + nombre + std::string(regla), {rule, ruta, 0});
+    pSlMensaje.Add("El Arhivo " + name + std::string(regla), {rule, path, 0});
   };
   const UnitFindings f =
-      FindInUnit(src, cliente, servidor, cliente && !estado.gBoExistFunctDRpt && estado.gBoExistFrx);
+      FindInUnit(src, cliente, servidor, cliente && !state.gBoExistFunctDRpt && state.gBoExistFrx);
   if (cliente) {
     if (f.diseno_sin_comentar)
       avisar(Rule::kDesignReport, " esta llamando la funcion DesignReport y es posible que no este comentareada, "
              "verifique ...");
     if (f.handle) avisar(Rule::kHandleTareas, " tiene aun el handle(gHandleTareas) , verifique...");
-    if (!estado.gBoExistFunctDRpt && estado.gBoExistFrx) estado.gBoExistFunctDRpt = f.preview;
+    if (!state.gBoExistFunctDRpt && state.gBoExistFrx) state.gBoExistFunctDRpt = f.preview;
     if (f.dnm_libre)
       avisar(Rule::kDnmLibre, " esta usando la DNmLibre en el cliente es posible que no le funcione los llamados "
              "a esa libreria, verifique ...");
@@ -371,9 +371,9 @@ struct SourceValidator::FormScan {
   ObjectKind tipo_revisado = ObjectKind::kUnchecked;
 };
 
-void SourceValidator::CheckForm(const SourceText& src, const std::string& nombre,
-                                const std::string& ruta, const std::string& pStTipCarpeta,
-                                TPqStringList& pSlMensaje, SourceCheckState& estado,
+void SourceValidator::CheckForm(const SourceText& src, const std::string& name,
+                                const std::string& path, const std::string& pStTipCarpeta,
+                                TPqStringList& pSlMensaje, SourceCheckState& state,
                                 SourceResult& result, size_t& result_at) const {
   const std::string_view texto = src.text;
   if (!src.has_lines) throw base::Error("El archivo está vacío");
@@ -381,11 +381,11 @@ void SourceValidator::CheckForm(const SourceText& src, const std::string& nombre
   // of the text is a CR LF.)
   if (!EsLineaDeObjeto(texto.substr(0, texto.find('\r')))) {
     pSlMensaje.Add("No se puedo validar el archivo!, en el " + pStTipCarpeta + " el archivo " +
-                       nombre + ", No se encuentre como texto, valide la propiedad Text Dfm",
-                   {Rule::kFormNotText, ruta, 0});
+                       name + ", No se encuentre como texto, valide la propiedad Text Dfm",
+                   {Rule::kFormNotText, path, 0});
     return;
   }
-  FormScan scan(src, nombre, ruta, pStTipCarpeta, pSlMensaje, estado, result, result_at);
+  FormScan scan(src, name, path, pStTipCarpeta, pSlMensaje, state, result, result_at);
   // Every line is judged as CheckFormLine judges it, but only a line that
   // holds a word of the rules can change anything: outside a checked object
   // only a header does something, and inside one a line without any of the
@@ -405,27 +405,27 @@ void SourceValidator::CheckForm(const SourceText& src, const std::string& nombre
     if (CheckFormLine(texto.substr(inicio, fin - inicio), cabecera, scan)) break;
     pos = fin;
   }
-  if (scan.cliente && (!estado.gBoExistPDF || !estado.gBoExistFrx)) {
+  if (scan.cliente && (!state.gBoExistPDF || !state.gBoExistFrx)) {
     const uint64_t found = component_words_.Present(texto);
-    if (!estado.gBoExistPDF) estado.gBoExistPDF = Has(found, kPdfExport);
-    if (!estado.gBoExistFrx) estado.gBoExistFrx = Has(found, kReport);
+    if (!state.gBoExistPDF) state.gBoExistPDF = Has(found, kPdfExport);
+    if (!state.gBoExistFrx) state.gBoExistFrx = Has(found, kReport);
   }
 }
 
-bool SourceValidator::CheckFormLine(std::string_view linea, bool cabecera, FormScan& scan) const {
+bool SourceValidator::CheckFormLine(std::string_view line, bool header, FormScan& scan) const {
   const SourceResult& result = scan.result;
   SourceCheckState& estado = scan.estado;
   // The words of the rules the line holds, looked for once.
   uint64_t palabras = 0;
   bool buscadas = false;
   auto tiene = [&](int palabra) {
-    if (!buscadas) palabras = checked_words_.Present(linea), buscadas = true;
+    if (!buscadas) palabras = checked_words_.Present(line), buscadas = true;
     return Has(palabras, palabra);
   };
   // Property lines follow their object's header, so they are judged with it.
-  if (cabecera || tiene(kObject) || tiene(kInherit)) {
+  if (header || tiene(kObject) || tiene(kInherit)) {
     std::string_view tipo;
-    ReadObjectHeader(linea, scan.objeto, tipo, scan.nombre_hecho);
+    ReadObjectHeader(line, scan.objeto, tipo, scan.nombre_hecho);
     scan.tipo_revisado = KindOf(tipo);
   }
   if (!scan.revisado()) return false;
@@ -433,18 +433,18 @@ bool SourceValidator::CheckFormLine(std::string_view linea, bool cabecera, FormS
   const bool utf8 = scan.src.utf8;
 
   if (tiene(kConnected)) {
-    scan.Reach(SourceResult::kOpenConnection, linea);
+    scan.Reach(SourceResult::kOpenConnection, line);
     return true;
   }
   if (scan.servidor) {
     if (tiene(kFkLookup))
       scan.mensajes.Add("El campo " + scan.src.Utf8(objeto) +
                             " tipo fkLookup existe en el servidor Verifique...",
-                        scan.At(Rule::kFkLookup, linea));
+                        scan.At(Rule::kFkLookup, line));
     if (tiene(kFkCalculated))
       scan.mensajes.Add("El campo " + scan.src.Utf8(objeto) +
                             " tipo fkCalculated existe en el servidor Verifique...",
-                        scan.At(Rule::kFkCalculated, linea));
+                        scan.At(Rule::kFkCalculated, line));
     if (tiene(kAncestro)) estado.gSlObjCone.push_back(scan.src.Utf8(objeto));
     return false;
   }
@@ -453,36 +453,36 @@ bool SourceValidator::CheckFormLine(std::string_view linea, bool cabecera, FormS
   if (!estado.gBoTituloNota) {
     estado.gBoTituloNota =
         scan.tipo_revisado == ObjectKind::kNotes && tiene(kTituloForma);
-    scan.Reach(estado.gBoTituloNota ? SourceResult::kNothing : SourceResult::kUntitledNotes, linea);
+    scan.Reach(estado.gBoTituloNota ? SourceResult::kNothing : SourceResult::kUntitledNotes, line);
   }
   // Each pattern below needs its word in the line (none of the words has a
   // k or an s that a UTF-8 match would widen).
-  auto activo = [&] { return tiene(kActive) && FReActivo.Search(linea, utf8); };
+  auto activo = [&] { return tiene(kActive) && FReActivo.Search(line, utf8); };
   if (result == SourceResult::kNothing || result == SourceResult::kActiveDataSet) {
     if (scan.tipo_revisado == ObjectKind::kSClientDataSet && activo()) {
       estado.gSlObjCone.push_back(scan.src.Utf8(objeto));
-      scan.Reach(SourceResult::kActiveDataSet, linea);
+      scan.Reach(SourceResult::kActiveDataSet, line);
     }
     if (scan.tipo_revisado == ObjectKind::kTClientDataSet && objeto == "CdsGnEmpre" && activo())
-      scan.Reach(SourceResult::kCdsGnEmpreActive, linea);
+      scan.Reach(SourceResult::kCdsGnEmpreActive, line);
   }
-  if (tiene(kOnCreate) && FReOnCreate.Search(linea, utf8)) {
-    const size_t igual = linea.find('=');
+  if (tiene(kOnCreate) && FReOnCreate.Search(line, utf8)) {
+    const size_t igual = line.find('=');
     const std::string valor =
-        base::UpperCase(base::Trim(igual == npos ? linea : linea.substr(igual + 1)));
-    scan.Reach(valor == "NIL" ? SourceResult::kOnCreateNil : SourceResult::kOnCreateHandler, linea);
+        base::UpperCase(base::Trim(igual == npos ? line : line.substr(igual + 1)));
+    scan.Reach(valor == "NIL" ? SourceResult::kOnCreateNil : SourceResult::kOnCreateHandler, line);
     return true;
   }
   // The form text stores AllowEdit first among the preview options, and
   // only when it is off, so a report's first preview line tells it all.
   if (scan.tipo_revisado == ObjectKind::kFrxReport && tiene(kPreviewOption) &&
-      FRePreviewOptions.Search(linea, utf8) && objeto != scan.ultimo_reporte) {
+      FRePreviewOptions.Search(line, utf8) && objeto != scan.ultimo_reporte) {
     scan.ultimo_reporte = objeto;
-    if (!FReAllowEdit.Search(linea, utf8))
+    if (!FReAllowEdit.Search(line, utf8))
       scan.mensajes.Add("En el arhivo " + scan.nombre + " el objeto " + scan.src.Utf8(objeto) +
                             " en la propiedad PreviewOptions no tiene en false la opción AllowEdit, "
                             "verifique...",
-                        scan.At(Rule::kPreviewAllowEdit, linea));
+                        scan.At(Rule::kPreviewAllowEdit, line));
   }
   return false;
 }

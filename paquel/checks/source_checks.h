@@ -70,19 +70,18 @@ class SourceValidator {
   struct UnitFindings;
   struct FormScan;
 
-  void CheckUnit(const SourceText& src, const std::string& nombre, const std::string& ruta,
+  void CheckUnit(const SourceText& src, const std::string& name, const std::string& path,
                  const std::string& pStTipCarpeta, TPqStringList& pSlMensaje,
-                 SourceCheckState& estado) const;
-  UnitFindings FindInUnit(const SourceText& src, bool cliente, bool servidor,
-                          bool buscar_preview) const;
+                 SourceCheckState& state) const;
+  UnitFindings FindInUnit(const SourceText& src, bool client, bool server, bool find_preview) const;
   // result holds the answer reached, also when a failure ends the scan,
   // and result_at where in the text it was reached.
-  void CheckForm(const SourceText& src, const std::string& nombre, const std::string& ruta,
+  void CheckForm(const SourceText& src, const std::string& name, const std::string& path,
                  const std::string& pStTipCarpeta, TPqStringList& pSlMensaje,
-                 SourceCheckState& estado, SourceResult& result, size_t& result_at) const;
+                 SourceCheckState& state, SourceResult& result, size_t& result_at) const;
   // One line of a form, as the scan judges every line; true ends the scan.
-  // cabecera: the line is known to open an object.
-  bool CheckFormLine(std::string_view linea, bool cabecera, FormScan& scan) const;
+  // header: the line is known to open an object.
+  bool CheckFormLine(std::string_view line, bool header, FormScan& scan) const;
 
   // Unit rules.
   Pattern FReDisenoComentado;

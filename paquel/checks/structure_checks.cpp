@@ -73,12 +73,12 @@ void GenerarRutaDestino(const std::string& pStModulo, const std::string& pStRuta
   }
 }
 
-bool ListedWithoutClient(const platform::IniFile& ini, const std::string& servidor) {
+bool ListedWithoutClient(const platform::IniFile& ini, const std::string& server) {
   using namespace app::paquel_ini;
   if (!ini.SectionExists(kProgrSinCli)) return false;
   const size_t count = ini.ReadSection(kProgrSinCli).size();
   for (size_t i = 0; i < count; ++i)
-    if (ini.ReadString(kProgrSinCli, kProg + std::to_string(i), "") == servidor) return true;
+    if (ini.ReadString(kProgrSinCli, kProg + std::to_string(i), "") == server) return true;
   return false;
 }
 

@@ -29,7 +29,7 @@ void GenerarRutaDestino(const std::string& pStModulo, const std::string& pStRuta
                         std::string& pStVarSdmlD, std::string& pStVarServD, bool pBoSoloSdml);
 // Whether section ProgrSinCli of the settings lists the server program
 // (case respected).
-bool ListedWithoutClient(const platform::IniFile& ini, const std::string& servidor);
+bool ListedWithoutClient(const platform::IniFile& ini, const std::string& server);
 
 struct StructureCheck {
   std::string folder;       // the program folder {P}
