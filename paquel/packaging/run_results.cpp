@@ -196,9 +196,11 @@ std::string PaquelJson(const RunInfo& info, const PaquelCore::RunResult& run) {
   return w.Text();
 }
 
-std::string PaquelSarif(const RunInfo& info, const PaquelCore::RunResult& run) {
-  // Each program folder is a base the findings inside it are relative to,
-  // named after its code (made unique should two folders share one).
+namespace {
+
+// Each program folder is a base the findings inside it are relative to,
+// named after its code (made unique should two folders share one).
+std::vector<std::string> SarifBases(const PaquelCore::RunResult& run) {
   std::vector<std::string> bases(run.reports.size());
   std::set<std::string> taken;
   for (size_t i = 0; i < run.reports.size(); ++i) {
@@ -207,12 +209,10 @@ std::string PaquelSarif(const RunInfo& info, const PaquelCore::RunResult& run) {
     for (int n = 2; !taken.insert(base).second; ++n) base += "_" + std::to_string(n);
     bases[i] = base;
   }
+  return bases;
+}
 
-  app::JsonWriter w;
-  w.BeginObject();
-  w.Key("$schema").String("https://json.schemastore.org/sarif-2.1.0.json");
-  w.Key("version").String("2.1.0");
-  w.Key("runs").BeginArray().BeginObject();
+void WriteSarifTool(app::JsonWriter& w) {
   w.Key("tool").BeginObject().Key("driver").BeginObject();
   w.Key("name").String("Paquel");
   w.Key("version").String(app::BuildVersion());
@@ -229,7 +229,9 @@ std::string PaquelSarif(const RunInfo& info, const PaquelCore::RunResult& run) {
   }
   w.EndArray();
   w.EndObject().EndObject();  // driver, tool
+}
 
+void WriteSarifInvocation(app::JsonWriter& w, const RunInfo& info, const PaquelCore::RunResult& run) {
   w.Key("invocations").BeginArray().BeginObject();
   const std::string& error = RunError(info, run);
   w.Key("executionSuccessful").Bool(error.empty());
@@ -243,7 +245,58 @@ std::string PaquelSarif(const RunInfo& info, const PaquelCore::RunResult& run) {
     w.EndObject().EndArray();
   }
   w.EndObject().EndArray();
+}
 
+// Where a finding is: inside its program's folder relative to the folder's
+// base, elsewhere by its whole path.
+void WriteSarifLocation(app::JsonWriter& w, const ProgramReport& p, const Finding& f, const std::string& base) {
+  const FilePlace place = PlaceOf(p.folder, f.file);
+  w.Key("locations").BeginArray().BeginObject();
+  w.Key("physicalLocation").BeginObject();
+  w.Key("artifactLocation").BeginObject();
+  if (place.inside) {
+    w.Key("uri").String(UriPath(place.path));
+    w.Key("uriBaseId").String(base);
+  } else {
+    w.Key("uri").String(FileUri(place.path));
+  }
+  w.EndObject();
+  if (f.line > 0) w.Key("region").BeginObject().Key("startLine").Number(f.line).EndObject();
+  w.EndObject();  // physicalLocation
+  w.EndObject().EndArray();
+}
+
+void WriteSarifResults(app::JsonWriter& w, const ProgramReport& p, const std::string& base) {
+  // The client's main form is scanned twice, and its findings come twice
+  // in the report; a code-review tool needs each once.
+  std::set<std::tuple<Rule, std::string, int, std::string>> seen;
+  for (const ProgramReport::Message& m : p.messages) {
+    if (!m.finding) continue;
+    const Finding& f = *m.finding;
+    const std::string text = WithoutPrefix(p, m.text);
+    if (!seen.emplace(f.rule, f.file, f.line, text).second) continue;
+    const RuleInfo& rule = InfoOf(f.rule);
+    w.BeginObject();
+    w.Key("ruleId").String(rule.id);
+    w.Key("ruleIndex").Number(static_cast<int64_t>(f.rule));
+    w.Key("level").String(m.kind == Kind::kError ? "error" : "warning");
+    w.Key("message").BeginObject().Key("text").String(text).EndObject();
+    if (!f.file.empty()) WriteSarifLocation(w, p, f, base);
+    w.EndObject();
+  }
+}
+
+}  // namespace
+
+std::string PaquelSarif(const RunInfo& info, const PaquelCore::RunResult& run) {
+  const std::vector<std::string> bases = SarifBases(run);
+  app::JsonWriter w;
+  w.BeginObject();
+  w.Key("$schema").String("https://json.schemastore.org/sarif-2.1.0.json");
+  w.Key("version").String("2.1.0");
+  w.Key("runs").BeginArray().BeginObject();
+  WriteSarifTool(w);
+  WriteSarifInvocation(w, info, run);
   w.Key("originalUriBaseIds").BeginObject();
   for (size_t i = 0; i < run.reports.size(); ++i) {
     w.Key(bases[i]).BeginObject();
@@ -251,43 +304,8 @@ std::string PaquelSarif(const RunInfo& info, const PaquelCore::RunResult& run) {
     w.EndObject();
   }
   w.EndObject();
-
   w.Key("results").BeginArray();
-  for (size_t i = 0; i < run.reports.size(); ++i) {
-    const ProgramReport& p = run.reports[i];
-    // The client's main form is scanned twice, and its findings come twice
-    // in the report; a code-review tool needs each once.
-    std::set<std::tuple<Rule, std::string, int, std::string>> seen;
-    for (const ProgramReport::Message& m : p.messages) {
-      if (!m.finding) continue;
-      const paquel::Finding& f = *m.finding;
-      const std::string text = WithoutPrefix(p, m.text);
-      if (!seen.emplace(f.rule, f.file, f.line, text).second) continue;
-      const RuleInfo& rule = InfoOf(f.rule);
-      w.BeginObject();
-      w.Key("ruleId").String(rule.id);
-      w.Key("ruleIndex").Number(static_cast<int64_t>(f.rule));
-      w.Key("level").String(m.kind == Kind::kError ? "error" : "warning");
-      w.Key("message").BeginObject().Key("text").String(text).EndObject();
-      if (!f.file.empty()) {
-        const FilePlace place = PlaceOf(p.folder, f.file);
-        w.Key("locations").BeginArray().BeginObject();
-        w.Key("physicalLocation").BeginObject();
-        w.Key("artifactLocation").BeginObject();
-        if (place.inside) {
-          w.Key("uri").String(UriPath(place.path));
-          w.Key("uriBaseId").String(bases[i]);
-        } else {
-          w.Key("uri").String(FileUri(place.path));
-        }
-        w.EndObject();
-        if (f.line > 0) w.Key("region").BeginObject().Key("startLine").Number(f.line).EndObject();
-        w.EndObject();  // physicalLocation
-        w.EndObject().EndArray();
-      }
-      w.EndObject();
-    }
-  }
+  for (size_t i = 0; i < run.reports.size(); ++i) WriteSarifResults(w, run.reports[i], bases[i]);
   w.EndArray();
   w.EndObject().EndArray();  // the run, runs
   w.EndObject();
