@@ -33,6 +33,9 @@ class InputFile {
   static std::unique_ptr<InputFile> Open(const std::string& path, Status& why);
   // The same, throwing EFOpenError ("Cannot open file "<path>". <reason>").
   static std::unique_ptr<InputFile> OpenOrThrow(const std::string& path);
+  // A file its folder's listing showed as a plain file, opened without a
+  // look at it: its info() is empty. Throws as OpenOrThrow.
+  static std::unique_ptr<InputFile> OpenListedOrThrow(const std::string& path);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;

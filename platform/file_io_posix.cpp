@@ -89,6 +89,19 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, Status& why)
   return std::unique_ptr<InputFile>(new InputFile(std::move(impl)));
 }
 
+std::unique_ptr<InputFile> InputFile::OpenListedOrThrow(const std::string& path) {
+  auto impl = std::make_unique<Impl>();
+  impl->path = path;
+  // Not blocking: should a pipe have taken the file's place since it was
+  // listed, reading it ends at once instead of waiting for a writer.
+  do {
+    impl->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (impl->fd < 0 && errno == EINTR);
+  if (impl->fd < 0)
+    throw base::EFOpenError("Cannot open file \"" + path + "\". " + Status::FromSystem(errno).message());
+  return std::unique_ptr<InputFile>(new InputFile(std::move(impl)));
+}
+
 size_t InputFile::Read(void* buffer, size_t n) {
   while (true) {
     ssize_t got = ::read(impl_->fd, buffer, n);

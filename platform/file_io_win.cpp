@@ -115,6 +115,8 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, Status& why)
   return std::unique_ptr<InputFile>(new InputFile(std::move(impl)));
 }
 
+std::unique_ptr<InputFile> InputFile::OpenListedOrThrow(const std::string& path) { return OpenOrThrow(path); }
+
 size_t InputFile::Read(void* buffer, size_t n) {
   DWORD got = 0;
   const DWORD chunk = static_cast<DWORD>(std::min<size_t>(n, 1u << 30));

@@ -14,6 +14,15 @@
 
 namespace platform::fs {
 
+// The system's own answers, which the functions of files.h give unless a
+// TreeView on the calling thread answers for the path.
+bool FileExists(const std::string& path);
+EntryKind KindOfEntry(const std::string& path);
+bool DirectoryExists(const std::string& path);
+std::optional<std::pair<uint64_t, uint64_t>> DirectoryIdentity(const std::string& dir);
+// A folder's listing in the users' order (see SearchDirectory).
+DirListing SearchDirectory(const std::string& dir, std::string_view file_mask);
+
 // A folder's subfolders and those of its files whose names match file_mask
 // ("*" for all), in the order the disk gives them; Windows asks its own
 // search for the mask.

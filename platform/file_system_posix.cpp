@@ -22,12 +22,12 @@ Status FromSystemCall(int result) { return result == 0 ? Status() : Status::From
 
 }  // namespace
 
+namespace fs {
+
 bool FileExists(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-
-bool PlainFileExists(const std::string& path) { return KindOfEntry(path) == EntryKind::kPlainFile; }
 
 EntryKind KindOfEntry(const std::string& path) {
   struct stat st;
@@ -45,6 +45,8 @@ std::optional<std::pair<uint64_t, uint64_t>> DirectoryIdentity(const std::string
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
   return std::make_pair(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
 }
+
+}  // namespace fs
 
 std::optional<FileAttributes> GetFileAttributes(const std::string& path) {
   struct stat st;
@@ -140,7 +142,7 @@ Status ReadEntries(const std::string& dir, std::string_view file_mask, std::vect
       is_dir = false;
     }
     if (!is_dir && !every_file && !MatchesMask(name, file_mask)) continue;
-    out.push_back({std::move(name), is_dir, e->d_type == DT_REG});
+    out.push_back({std::move(name), is_dir, e->d_type == DT_REG, e->d_type == DT_LNK || e->d_type == DT_UNKNOWN});
   }
   return {};
 }

@@ -20,12 +20,12 @@ Status FromCall(BOOL ok) { return ok ? Status() : LastError(); }
 
 }  // namespace
 
+namespace fs {
+
 bool FileExists(const std::string& path) {
   const DWORD a = AttributesOf(path);
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
-
-bool PlainFileExists(const std::string& path) { return KindOfEntry(path) == EntryKind::kPlainFile; }
 
 EntryKind KindOfEntry(const std::string& path) {
   const DWORD a = AttributesOf(path);
@@ -51,6 +51,8 @@ std::optional<std::pair<uint64_t, uint64_t>> DirectoryIdentity(const std::string
   return std::make_pair(uint64_t{info.dwVolumeSerialNumber},
                         (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow);
 }
+
+}  // namespace fs
 
 std::optional<FileAttributes> GetFileAttributes(const std::string& path) {
   const DWORD a = AttributesOf(path);
@@ -109,7 +111,12 @@ Status Search(const std::string& dir, std::string_view pattern, FINDEX_SEARCH_OP
     return err == ERROR_FILE_NOT_FOUND ? Status() : Status::FromSystem(static_cast<int>(err));
   }
   do {
-    DirEntry entry{Narrow(data.cFileName), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+    const DWORD a = data.dwFileAttributes;
+    // The search's records carry each entry's attributes: no look at the
+    // entry itself afterwards.
+    DirEntry entry{Narrow(data.cFileName), (a & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                   !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)),
+                   (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0};
     if (entry.name == "." || entry.name == ".." || !keep(entry)) continue;
     out.push_back(std::move(entry));
   } while (FindNextFileW(h, &data));

@@ -13,6 +13,7 @@
 #include "platform/file_io.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
+#include "platform/tree_view.h"
 
 namespace platform {
 namespace {
@@ -66,12 +67,66 @@ std::vector<DirEntry> ListDirectory(const std::string& dir) { return ReadDirecto
 
 DirListing ReadDirectory(const std::string& dir) { return SearchDirectory(dir, "*"); }
 
-DirListing SearchDirectory(const std::string& dir, std::string_view file_mask) {
+DirListing fs::SearchDirectory(const std::string& dir, std::string_view file_mask) {
   DirListing listing;
   listing.status = fs::ReadEntries(dir, file_mask, listing.entries);
   if (!listing.status.ok()) listing.entries.clear();
   SortLikeTheUsersFileSystem(listing.entries);
   return listing;
+}
+
+DirListing SearchDirectory(const std::string& dir, std::string_view file_mask) {
+  TreeView* view = TreeView::Current();
+  const DirListing* all = view ? view->Listing(dir) : nullptr;
+#ifdef _WIN32
+  // The system's search matches a mask its own way (see ReadEntries).
+  if (file_mask != "*") all = nullptr;
+#endif
+  if (!all) return fs::SearchDirectory(dir, file_mask);
+  if (file_mask == "*") return *all;
+  DirListing listing{{}, all->status};
+  for (const DirEntry& e : all->entries)
+    if (e.is_dir || MatchesMask(e.name, file_mask)) listing.entries.push_back(e);
+  return listing;
+}
+
+namespace {
+
+// What the thread's view says of path, where it can tell.
+std::optional<TreeView::Kind> ViewedKind(const std::string& path) {
+  TreeView* view = TreeView::Current();
+  if (!view) return std::nullopt;
+  const std::optional<TreeView::Kind> kind = view->KindOf(path);
+  // A link or a device is left to the system, which follows or examines it.
+  if (kind == TreeView::Kind::kOther) return std::nullopt;
+  return kind;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  if (const auto kind = ViewedKind(path)) return *kind == TreeView::Kind::kPlainFile;
+  return fs::FileExists(path);
+}
+
+bool PlainFileExists(const std::string& path) { return KindOfEntry(path) == EntryKind::kPlainFile; }
+
+EntryKind KindOfEntry(const std::string& path) {
+  if (const auto kind = ViewedKind(path))
+    return *kind == TreeView::Kind::kNothing     ? EntryKind::kNothing
+           : *kind == TreeView::Kind::kPlainFile ? EntryKind::kPlainFile
+                                                 : EntryKind::kOther;
+  return fs::KindOfEntry(path);
+}
+
+bool DirectoryExists(const std::string& path) {
+  if (const auto kind = ViewedKind(path)) return *kind == TreeView::Kind::kFolder;
+  return fs::DirectoryExists(path);
+}
+
+std::optional<std::pair<uint64_t, uint64_t>> DirectoryIdentity(const std::string& dir) {
+  if (TreeView* view = TreeView::Current()) return view->Identity(dir);
+  return fs::DirectoryIdentity(dir);
 }
 
 std::unique_ptr<InputFile> InputFile::OpenOrThrow(const std::string& path) {
@@ -111,7 +166,8 @@ const std::string& LinkResolver::ResolveFull(const std::string& full) {
     real = IncludeTrailingPathDelimiter(ResolveFull(parent)) + name;
     // A link leads wherever its chain of links ends; a broken one where its
     // target would be, once made. A loop of links leads nowhere further.
-    if (fs::IsSymbolicLink(real)) {
+    TreeView* view = TreeView::Current();
+    if (view ? view->IsLink(real) : fs::IsSymbolicLink(real)) {
       if (std::optional<std::string> target = fs::FinalPath(real)) {
         real = *target;
       } else if (std::optional<std::string> text = fs::LinkTarget(real); text && hops_ < kMaxHops) {
@@ -133,6 +189,19 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 void ReadFileBytes(const std::string& path, std::string& out) {
+  if (TreeView* view = TreeView::Current(); view && view->KindOf(path) == TreeView::Kind::kPlainFile) {
+    // The listing vouches for a plain file: read to its end without asking
+    // its size first.
+    std::unique_ptr<InputFile> in = InputFile::OpenListedOrThrow(path);
+    out.resize(std::max<size_t>(out.capacity(), 65536));
+    size_t have = 0;
+    while (const size_t got = in->Read(out.data() + have, out.size() - have)) {
+      have += got;
+      if (have == out.size()) out.resize(2 * out.size());
+    }
+    out.resize(have);
+    return;
+  }
   std::unique_ptr<InputFile> in = InputFile::OpenOrThrow(path);
   // Straight into place at the size the file has; a file that grows
   // meanwhile is read on to its end. Growing out fills only what it did not

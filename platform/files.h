@@ -35,6 +35,9 @@ struct DirEntry {
   // A file that is no link, as the listing tells without a look at the
   // entry itself; false where it is not one, or the listing cannot tell.
   bool plain_file = false;
+  // A link (on Windows, a reparse point), or an entry the listing cannot
+  // tell about.
+  bool link = false;
 };
 
 // The entries of a folder, without "." and "..", in the order the users'

@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/tree_view.h"
 
 namespace platform {
 namespace {
@@ -112,17 +113,23 @@ std::string ResolveCaseOfMissing(const std::string& path) {
 }  // namespace
 
 std::string ResolveCase(const std::string& path) {
+  if (TreeView* view = TreeView::Current())
+    if (const auto resolved = view->Resolve(path)) return resolved->value_or(path);
   if (path.empty() || Exists(path)) return path;
   return ResolveCaseOfMissing(path);
 }
 
 std::optional<std::string> ResolveExisting(const std::string& path) {
+  if (TreeView* view = TreeView::Current())
+    if (const auto resolved = view->Resolve(path)) return *resolved;
   if (path.empty()) return std::nullopt;
   if (Exists(path)) return path;
   return ResolveMissing(path);
 }
 
 std::optional<std::string> ResolveMissing(const std::string& path) {
+  if (TreeView* view = TreeView::Current())
+    if (const auto resolved = view->Resolve(path)) return *resolved == path ? std::nullopt : *resolved;
   if (path.empty()) return std::nullopt;
   std::string resolved = ResolveCaseOfMissing(path);
   if (resolved == path) return std::nullopt;  // nothing differs only in case

@@ -14,6 +14,7 @@
 #include "platform/find_files.h"
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
+#include "platform/tree_view.h"
 
 namespace paquel {
 namespace {
@@ -263,6 +264,9 @@ ProgramCheck CheckProgram(const std::string& folder, const CheckSettings& s,
   };
   PathSet* read = hooks.note_reads ? &c.read : nullptr;
   const auto started = std::chrono::steady_clock::now();
+  // The checks write nothing: what they ask of the program's tree is
+  // answered from one listing per folder.
+  const platform::TreeView view(folder);
   try {
     const StructureCheck check{folder, s.destination, s.mass_mode, s.include_service};
     c.is_program = CheckStructure(check, *s.ini, c.p, c.state.gBoSoloServ, c.messages, advance);
