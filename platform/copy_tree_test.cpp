@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
 #include "platform/find_files.h"
+#include "platform/tree_view.h"
 #include "testsupport/ordinary_user.h"
 #include "testsupport/temp_dir.h"
 
@@ -259,6 +261,45 @@ TEST(Links, ResolvedWhereTheyLeadAndWalkedFoldersNamed) {
   EXPECT_EQ(found, std::vector<std::string>{t.Path("enlace/fuentes/CGN/CGN.dpr")});
   EXPECT_EQ(walked, (std::vector<std::string>{t.Path("enlace/fuentes"), t.Path("enlace/fuentes/CGN"),
                                               t.Path("enlace/fuentes/comun")}));
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// A search walks each folder once, also where a link leads back to one it
+// walked before the first link was met, and finds the same files whether or
+// not a tree view answers for the tree.
+TEST(Links, SearchWalksEachFolderOnceWithOrWithoutAView) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link -> target, below the root
+    std::vector<std::string> found;                            // relative to the root
+  } cases[] = {
+      {"no links", {}, {"a/A.dpr", "b/B.dpr"}},
+      // "z" sorts after the folders it leads back to: they were walked
+      // without a look at their identity.
+      {"a link back to a walked folder", {{"z", "a"}}, {"a/A.dpr", "b/B.dpr"}},
+      {"a loop", {{"b/up", ".."}}, {"a/A.dpr", "b/B.dpr"}},
+      {"a link first, to a folder walked later", {{"0", "b"}}, {"0/B.dpr", "a/A.dpr"}},
+  };
+  for (const Case& c : cases) {
+    for (bool with_view : {false, true}) {
+      testsupport::TempDir t;
+      t.Write("raiz/a/A.dpr", "x");
+      t.Write("raiz/b/B.dpr", "x");
+      for (const auto& [link, target] : c.links)
+        ASSERT_EQ(::symlink(target.c_str(), t.Path("raiz/" + link).c_str()), 0);
+      std::optional<TreeView> view;
+      if (with_view) view.emplace(t.Path("raiz"));
+      std::vector<std::string> found;
+      for (const std::string& f : FindFiles(t.Path("raiz"), "*.dpr", true))
+        found.push_back(f.substr(t.Path("raiz/").size()));
+      EXPECT_EQ(found, c.found) << c.name << (with_view ? ", with a view" : "");
+    }
+  }
 }
 
 }  // namespace
