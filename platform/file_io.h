@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "platform/status.h"
@@ -69,12 +70,43 @@ class FileReplacement {
   FileReplacement& operator=(const FileReplacement&) = delete;
 
   void WriteAt(const void* data, size_t n, uint64_t offset);
-  // Flushes to the disk and puts the new file in place.
+  // Flushes to the disk and puts the new file in place (with a FlushTogether
+  // on the thread: puts it in place, and the flush waits for that).
   void Commit();
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// While one lives on a thread, the files that thread's FileReplacements put
+// in place are not flushed one by one: Flush puts them all on the disk
+// together, with one flush of each file system where the system offers one
+// (Linux). A killed process still leaves each file whole or absent, as the
+// renames do that; what the flush adds is that they survive the machine's
+// end, which a caller that reports success must have first. A file
+// deleted before Flush costs no flush at all. Where the system offers no
+// such flush (Windows), files are flushed one by one as before.
+class FlushTogether {
+ public:
+  FlushTogether();
+  // Flushes what Flush did not; a failure then is lost.
+  ~FlushTogether();
+  FlushTogether(const FlushTogether&) = delete;
+  FlushTogether& operator=(const FlushTogether&) = delete;
+
+  static FlushTogether* Current();
+  // Whether files put in place wait for Flush here (false: each is flushed
+  // when put in place).
+  static bool Deferred();
+  // Puts on the disk every file put in place since the last Flush.
+  [[nodiscard]] Status Flush();
+  // For FileReplacement: a file was put in place in folder.
+  void Note(const std::string& folder);
+
+ private:
+  std::vector<std::string> folders_;  // where files were put in place, each once
+  FlushTogether* previous_;
 };
 
 // A file written from its start, piece after piece, and readable by others

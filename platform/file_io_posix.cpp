@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -183,12 +184,64 @@ void FileReplacement::WriteAt(const void* data, size_t n, uint64_t offset) {
 void FileReplacement::Commit() {
   Impl& r = *impl_;
   if (!r.tmp.empty() && ::fchmod(r.fd, r.mode) != 0) FailCreate(r.path, errno);
-  if (::fsync(r.fd) != 0) FailCreate(r.path, errno);
+  FlushTogether* together = FlushTogether::Deferred() ? FlushTogether::Current() : nullptr;
+  if (together)
+    together->Note(ExtractFileDir(r.target));
+  else if (::fsync(r.fd) != 0)
+    FailCreate(r.path, errno);
   const int fd = r.fd;
   r.fd = -1;
   if (::close(fd) != 0) FailCreate(r.path, errno);
   if (!r.tmp.empty() && ::rename(r.tmp.c_str(), r.target.c_str()) != 0) FailCreate(r.path, errno);
   r.committed = true;
+}
+
+namespace {
+thread_local FlushTogether* current_flush = nullptr;
+}  // namespace
+
+FlushTogether::FlushTogether() : previous_(current_flush) { current_flush = this; }
+
+FlushTogether::~FlushTogether() {
+  Flush().IgnoreFailure();
+  current_flush = previous_;
+}
+
+FlushTogether* FlushTogether::Current() { return current_flush; }
+
+#ifdef __linux__
+bool FlushTogether::Deferred() { return current_flush != nullptr; }
+#else
+bool FlushTogether::Deferred() { return false; }
+#endif
+
+void FlushTogether::Note(const std::string& folder) {
+  for (const std::string& f : folders_)
+    if (f == folder) return;
+  folders_.push_back(folder);
+}
+
+Status FlushTogether::Flush() {
+  Status result;
+#ifdef __linux__
+  // One flush per file system the files went to.
+  std::vector<dev_t> flushed;
+  for (const std::string& folder : folders_) {
+    struct stat st;
+    if (!flushed.empty() && ::stat(folder.c_str(), &st) == 0 &&
+        std::find(flushed.begin(), flushed.end(), st.st_dev) != flushed.end())
+      continue;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fstat(fd, &st) != 0 || ::syncfs(fd) != 0) {
+      if (result.ok()) result = Status::FromSystem(errno);
+    } else {
+      flushed.push_back(st.st_dev);
+    }
+    if (fd >= 0) ::close(fd);
+  }
+#endif
+  folders_.clear();
+  return result;
 }
 
 struct OutputFile::Impl {

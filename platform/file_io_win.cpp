@@ -208,6 +208,19 @@ void FileReplacement::Commit() {
   r.committed = true;
 }
 
+namespace {
+thread_local FlushTogether* current_flush = nullptr;
+}  // namespace
+
+// Windows offers no flush of a whole volume to a program without
+// administrator rights: each file is flushed when put in place.
+FlushTogether::FlushTogether() : previous_(current_flush) { current_flush = this; }
+FlushTogether::~FlushTogether() { current_flush = previous_; }
+FlushTogether* FlushTogether::Current() { return current_flush; }
+bool FlushTogether::Deferred() { return false; }
+void FlushTogether::Note(const std::string&) {}
+Status FlushTogether::Flush() { return {}; }
+
 struct OutputFile::Impl {
   HANDLE handle = INVALID_HANDLE_VALUE;
   std::string path;

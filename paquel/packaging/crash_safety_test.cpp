@@ -53,6 +53,28 @@ TEST(CrashSafety, AKilledWriterLeavesTheOldOrTheNewFile) {
   EXPECT_GT(checked, 10);
 }
 
+// Copies put in place without a flush each, flushed together afterwards:
+// a killed copier still leaves every copy whole or absent.
+TEST(CrashSafety, CopiesFlushedTogetherAreWholeOrAbsent) {
+  TempDir t;
+  const std::string a(5 << 20, 'a'), b = std::string(5 << 20, 'b') + "b";
+  const std::string from_a = t.Write("a.bin", a), from_b = t.Write("b.bin", b);
+  const std::string folder = t.MakeDir("destino");
+  std::mt19937 rng(13);
+  int checked = 0;
+  for (int round = 0; round < 20; ++round) {
+    RunAndKill({CRASH_VICTIM, "copies", folder, from_a, from_b}, std::chrono::milliseconds(20 + rng() % 200));
+    for (int k = 0; k < 4; ++k) {
+      const std::string copy = folder + "/copia" + std::to_string(k) + ".bin";
+      if (!platform::FileExists(copy)) continue;
+      const std::string bytes = ReadAll(copy);
+      EXPECT_TRUE(bytes == a || bytes == b) << "round " << round << ", copy " << k << ": " << bytes.size() << " bytes";
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 20);
+}
+
 TEST(CrashSafety, AKilledArchiveWriterLeavesAWholeArchive) {
   TempDir t;
   std::string a = t.Write("a.bin", std::string(6 << 20, 'a'));

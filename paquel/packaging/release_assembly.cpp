@@ -6,6 +6,7 @@
 
 #include "app/paquel_ini.h"
 #include "base/dates.h"
+#include "base/error.h"
 #include "base/sha256.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -71,6 +72,9 @@ ReleaseAssembly::ReleaseAssembly(const AssemblySetup& setup, const Program& p, b
 
 void ReleaseAssembly::Organize(TPqStringList& messages,
                                std::optional<ProgramReport::Archive>& archive) {
+  // The release's files go to the disk together once it is laid out: the
+  // copies the archive takes in and the deletion removes never need to.
+  platform::FlushTogether durable;
   MakeFolders();
   CopyPrograms();
   const std::string server_version = GetFileVersion(p_.server_program);
@@ -83,6 +87,10 @@ void ReleaseAssembly::Organize(TPqStringList& messages,
   }
   if (setup_.settings.MOVFUENTE) CopySources(messages);
   CheckVersions(messages);
+  // A release reported as made is on the disk.
+  if (const platform::Status flushed = durable.Flush(); !flushed.ok())
+    throw base::EFCreateError("Cannot write the release in \"" + destination_ + "\" to the disk. " +
+                              flushed.message());
 }
 
 void ReleaseAssembly::CopiarDirectorio(const std::string& pStDirOrigen,
