@@ -20,16 +20,8 @@ UNITS="${UNITS:-24}"
 RUNS="${RUNS:-5}"
 RUNS_DISK="${RUNS_DISK:-3}"  # runs that write to disk take longer
 CORES="$(nproc)"
-YEAR="$(date +%y)"
 
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$BUILD" --target Paquel mkpe >/dev/null
-SRC="$WORK/fuentes"
-if [[ ! -d "$SRC" ]]; then
-  /usr/bin/python3 "$ROOT/bench/make_product_tree.py" "$ROOT/examples/fuentes" "$SRC" "$PROGRAMS" \
-    "$BUILD/bin/mkpe" "$YEAR.0.3.7"
-  /usr/bin/python3 "$ROOT/bench/make_source_tree.py" "$SRC" "$PROGRAMS" "$UNITS"
-fi
+source "$ROOT/bench/product_tree.sh"
 cat_sources() {
   find "$SRC" -type f \( -name '*.pas' -o -name '*.dfm' -o -name '*.dpr' -o -name '*.dproj' \) -print0 |
     xargs -0 cat > /dev/null

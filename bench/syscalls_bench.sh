@@ -16,17 +16,9 @@ WORK="${WORK_DIR:-/tmp/paquel-syscalls}"
 PROGRAMS="${PROGRAMS:-120}"
 UNITS="${UNITS:-24}"
 RUNS="${RUNS:-3}"
-YEAR="$(date +%y)"
 
 "$ROOT/scripts/apt-install.sh" strace bc python3
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$BUILD" --target Paquel mkpe >/dev/null
-SRC="$WORK/fuentes"
-if [[ ! -d "$SRC" ]]; then
-  /usr/bin/python3 "$ROOT/bench/make_product_tree.py" "$ROOT/examples/fuentes" "$SRC" "$PROGRAMS" \
-    "$BUILD/bin/mkpe" "$YEAR.0.3.7"
-  /usr/bin/python3 "$ROOT/bench/make_source_tree.py" "$SRC" "$PROGRAMS" "$UNITS"
-fi
+source "$ROOT/bench/product_tree.sh"
 sources() { find "$SRC" -type f \( -name '*.pas' -o -name '*.dfm' -o -name '*.dpr' -o -name '*.dproj' \) "$@"; }
 cat_sources() { sources -print0 | xargs -0 cat > /dev/null; }
 files=$(sources | wc -l)
