@@ -125,26 +125,54 @@ Status RenameFile(const std::string& from, const std::string& to) {
 
 namespace fs {
 
+namespace {
+
+// One entry of a listing, from its name and its type as the listing gives it.
+void AddEntry(const std::string& base, std::string name, unsigned char type, std::string_view file_mask,
+              std::vector<DirEntry>& out) {
+  if (name == "." || name == "..") return;
+  bool is_dir;
+  if (type == DT_DIR) {
+    is_dir = true;
+  } else if (type == DT_UNKNOWN || type == DT_LNK) {
+    is_dir = DirectoryExists(base + name);  // follows links, like the Windows search
+  } else {
+    is_dir = false;
+  }
+  if (!is_dir && file_mask != "*" && !MatchesMask(name, file_mask)) return;
+  out.push_back({std::move(name), is_dir, type == DT_REG, type == DT_LNK || type == DT_UNKNOWN});
+}
+
+}  // namespace
+
 Status ReadEntries(const std::string& dir, std::string_view file_mask, std::vector<DirEntry>& out) {
-  const bool every_file = file_mask == "*";
+  const std::string base = IncludeTrailingPathDelimiter(dir);
+#ifdef __linux__
+  // The folder's records straight from the system: the C library's
+  // directory stream would also ask the folder's status first.
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Status::FromSystem(errno);
+  alignas(dirent64) char buffer[32768];
+  Status result;
+  while (true) {
+    const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) result = Status::FromSystem(errno);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+      AddEntry(base, e->d_name, e->d_type, file_mask, out);
+      at += e->d_reclen;
+    }
+  }
+  ::close(fd);
+  return result;
+#else
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
   if (!d) return Status::FromSystem(errno);
-  const std::string base = IncludeTrailingPathDelimiter(dir);
-  while (dirent* e = ::readdir(d.get())) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    bool is_dir;
-    if (e->d_type == DT_DIR) {
-      is_dir = true;
-    } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-      is_dir = DirectoryExists(base + name);  // follows links, like the Windows search
-    } else {
-      is_dir = false;
-    }
-    if (!is_dir && !every_file && !MatchesMask(name, file_mask)) continue;
-    out.push_back({std::move(name), is_dir, e->d_type == DT_REG, e->d_type == DT_LNK || e->d_type == DT_UNKNOWN});
-  }
+  while (dirent* e = ::readdir(d.get())) AddEntry(base, e->d_name, e->d_type, file_mask, out);
   return {};
+#endif
 }
 
 Status MakeDirectory(const std::string& path) { return FromSystemCall(::mkdir(path.c_str(), 0777)); }
