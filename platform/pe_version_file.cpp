@@ -17,14 +17,27 @@ class InputFileSource : public base::ByteSource {
   InputFile& file_;
 };
 
-}  // namespace
+thread_local PeVersionMemo* current_memo = nullptr;
 
-std::optional<base::PeVersion> ReadPeVersion(const std::string& path) {
+std::optional<base::PeVersion> ReadFromDisk(const std::string& path) {
   Status why;
   const std::unique_ptr<InputFile> file = InputFile::Open(path, why);
   if (!file) return std::nullopt;
   InputFileSource source(*file);
   return base::ReadPeVersion(source);
+}
+
+}  // namespace
+
+PeVersionMemo::PeVersionMemo() : previous_(current_memo) { current_memo = this; }
+
+PeVersionMemo::~PeVersionMemo() { current_memo = previous_; }
+
+std::optional<base::PeVersion> ReadPeVersion(const std::string& path) {
+  if (!current_memo) return ReadFromDisk(path);
+  auto [it, made] = current_memo->versions_.try_emplace(path);
+  if (made) it->second = ReadFromDisk(path);
+  return it->second;
 }
 
 }  // namespace platform

@@ -101,6 +101,23 @@ TEST(PeVersion, ReadsBackBothVersionsOfPe32AndPe32Plus) {
         }
 }
 
+// Within a memo each path is read once: a file rewritten meanwhile still
+// answers its first version; after the memo, the file's own.
+TEST(PeVersion, AMemoReadsEachPathOnce) {
+  TempDir t;
+  const auto [first, product] = kVersions[0];
+  const auto [second, other_product] = kVersions[1];
+  const std::string path = WritePeFile(t.Path("MGNABCDE.exe"), Shape(first, product, false, 0));
+  {
+    const PeVersionMemo memo;
+    ASSERT_TRUE(ReadPeVersion(path));
+    WritePeFile(path, Shape(second, other_product, false, 0));
+    EXPECT_EQ(ReadPeVersion(path)->file, first);
+    EXPECT_FALSE(ReadPeVersion(t.Path("none.exe")));
+  }
+  EXPECT_EQ(ReadPeVersion(path)->file, second);
+}
+
 TEST(PeVersion, VersionText) {
   EXPECT_EQ(base::VersionText({23, 0, 4, 7}), "23.0.4.7");
   EXPECT_EQ(base::VersionText({65535, 0, 65535, 1}), "65535.0.65535.1");

@@ -33,6 +33,7 @@
 #include "platform/files.h"
 #include "platform/path_resolve.h"
 #include "platform/paths.h"
+#include "platform/pe_version_file.h"
 
 namespace paquel {
 
@@ -207,6 +208,9 @@ void PaquelCore::ProcessProgram(const std::string& folder, ProgramCheck checked,
                                 PathSet* written) {
   state = checked.state;
   const auto started = std::chrono::steady_clock::now();
+  // The packaging writes none of the compiled programs whose versions it
+  // reads, some several times.
+  const platform::PeVersionMemo versions;
   Outcome outcome;
   // The program's lines join the run's, and its record the run's, whatever
   // happened.
