@@ -36,6 +36,12 @@ source "$ROOT/scripts/windows-sample.sh"
 
 echo "== The test suite under Wine"
 (cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" --timeout 300)
+# The suite's Wine server ends a few seconds after its last program; a
+# program started just as it shuts down loses its connection to it
+# ("recvmsg: Connection reset by peer"). The run starts a server of its own.
+WINESERVER=/usr/lib/wine/wineserver64
+[[ -x "$WINESERVER" ]] || WINESERVER="$(command -v wineserver)"
+WINEDEBUG=-all "$WINESERVER" -w
 
 echo
 echo "== End to end"
@@ -164,6 +170,7 @@ done
 if ((WITH_WINDOWS)); then
   echo
   echo "== The windows, under Xvfb with a window manager"
+  "$WINESERVER" -w
   BUILD_DIR="$BUILD" "$ROOT/scripts/screenshots-windows.sh" "$RUN/ventanas"
   echo "The folder users unzip: $PACKAGE ($(stat -c %s "$PACKAGE") bytes)"
 fi
