@@ -60,7 +60,7 @@ class InputFile {
 // otherwise the link itself is replaced. Where no temporary file may be
 // created but path is an existing writable file, path itself is rewritten
 // (not crash-safe, but the user's rights allow nothing better). The
-// replacement keeps the target's permissions.
+// replacement keeps the target's permissions unless SetMode chose others.
 class FileReplacement {
  public:
   FileReplacement(const std::string& path, bool follow_links);
@@ -70,6 +70,8 @@ class FileReplacement {
   FileReplacement& operator=(const FileReplacement&) = delete;
 
   void WriteAt(const void* data, size_t n, uint64_t offset);
+  // The new file's Unix permissions (Windows has none to set).
+  void SetMode(uint32_t unix_mode);
   // Flushes to the disk and puts the new file in place (with a FlushTogether
   // on the thread: puts it in place, and the flush waits for that).
   void Commit();

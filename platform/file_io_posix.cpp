@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "base/error.h"
@@ -128,7 +130,7 @@ struct FileReplacement::Impl {
   std::string target;  // where the content goes
   std::string tmp;     // empty when the target is written in place
   int fd = -1;
-  mode_t mode = 0644;
+  std::optional<mode_t> mode;  // the new file's permissions, when the caller chose them
   bool committed = false;
 
   ~Impl() {
@@ -137,21 +139,24 @@ struct FileReplacement::Impl {
   }
 };
 
+namespace {
+
+// What an existing target allows: a folder or a read-only file is not
+// replaced.
+void CheckReplaceable(const std::string& path, const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) FailCreate(path, EISDIR);
+  if ((st.st_mode & S_IWUSR) == 0) FailCreate(path, EACCES);
+}
+
+}  // namespace
+
+// The target is looked at only when needed: most replacements make new
+// files, and a look at each would cost a call per file.
 FileReplacement::FileReplacement(const std::string& path, bool follow_links)
     : impl_(std::make_unique<Impl>()) {
   Impl& r = *impl_;
   r.path = path;
   r.target = follow_links ? LinkTarget(path) : path;
-  struct stat st;
-  bool exists = false;
-  if (::stat(r.target.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) FailCreate(path, EISDIR);
-    if ((st.st_mode & S_IWUSR) == 0) FailCreate(path, EACCES);
-    r.mode = st.st_mode & 07777;
-    exists = S_ISREG(st.st_mode);
-  } else {
-    r.mode = 0666 & ~CurrentUmask();
-  }
   const std::string dir = ExtractFilePath(r.target);
   std::string tmp = (dir.empty() ? std::string("./") : dir) + "." + ExtractFileName(r.target) + ".XXXXXX";
   r.fd = ::mkstemp(tmp.data());
@@ -160,7 +165,10 @@ FileReplacement::FileReplacement(const std::string& path, bool follow_links)
     return;
   }
   const int err = errno;
-  if (!exists || (err != EACCES && err != EPERM)) FailCreate(path, err);
+  struct stat st;
+  const bool exists = ::stat(r.target.c_str(), &st) == 0;
+  if (exists) CheckReplaceable(path, st);
+  if (!exists || !S_ISREG(st.st_mode) || (err != EACCES && err != EPERM)) FailCreate(path, err);
   r.fd = ::open(r.target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | (follow_links ? 0 : O_NOFOLLOW));
   if (r.fd < 0) FailCreate(path, errno);
 }
@@ -181,19 +189,42 @@ void FileReplacement::WriteAt(const void* data, size_t n, uint64_t offset) {
   }
 }
 
+void FileReplacement::SetMode(uint32_t unix_mode) { impl_->mode = static_cast<mode_t>(unix_mode & 07777); }
+
 void FileReplacement::Commit() {
   Impl& r = *impl_;
-  if (!r.tmp.empty() && ::fchmod(r.fd, r.mode) != 0) FailCreate(r.path, errno);
   FlushTogether* together = FlushTogether::Deferred() ? FlushTogether::Current() : nullptr;
-  if (together)
-    together->Note(ExtractFileDir(r.target));
-  else if (::fsync(r.fd) != 0)
-    FailCreate(r.path, errno);
+  auto flush = [&] {
+    if (!together && ::fsync(r.fd) != 0) FailCreate(r.path, errno);
+  };
+  if (!r.tmp.empty()) {
+    // A new file as the umask makes it, unless the caller chose; a file
+    // replaced keeps its own permissions.
+    if (::fchmod(r.fd, r.mode.value_or(0666 & ~CurrentUmask())) != 0) FailCreate(r.path, errno);
+    flush();
+    if (::renameat2(AT_FDCWD, r.tmp.c_str(), AT_FDCWD, r.target.c_str(), RENAME_NOREPLACE) != 0) {
+      const int err = errno;
+      // EINVAL: a file system that cannot rename without replacing.
+      if (err != EEXIST && err != EINVAL && err != ENOSYS) FailCreate(r.path, err);
+      struct stat st;
+      if (::stat(r.target.c_str(), &st) == 0) {
+        CheckReplaceable(r.path, st);
+        if (!r.mode && S_ISREG(st.st_mode)) {
+          if (::fchmod(r.fd, st.st_mode & 07777) != 0) FailCreate(r.path, errno);
+          flush();
+        }
+      }
+      if (::rename(r.tmp.c_str(), r.target.c_str()) != 0) FailCreate(r.path, errno);
+    }
+  } else {
+    if (r.mode && ::fchmod(r.fd, *r.mode) != 0) FailCreate(r.path, errno);
+    flush();
+  }
+  if (together) together->Note(ExtractFileDir(r.target));
   const int fd = r.fd;
   r.fd = -1;
-  if (::close(fd) != 0) FailCreate(r.path, errno);
-  if (!r.tmp.empty() && ::rename(r.tmp.c_str(), r.target.c_str()) != 0) FailCreate(r.path, errno);
   r.committed = true;
+  if (::close(fd) != 0) FailCreate(r.path, errno);
 }
 
 namespace {

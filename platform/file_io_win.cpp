@@ -146,7 +146,6 @@ struct FileReplacement::Impl {
   std::string target;  // where the content goes
   std::string tmp;     // empty when the target is written in place
   HANDLE handle = INVALID_HANDLE_VALUE;
-  DWORD attributes = 0;  // the target's, kept by the replacement
   bool committed = false;
 
   ~Impl() {
@@ -155,18 +154,29 @@ struct FileReplacement::Impl {
   }
 };
 
+namespace {
+
+// What an existing target allows: a folder or a read-only file is not
+// replaced.
+void CheckReplaceable(const std::string& path, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) FailCreate(path, ERROR_DIRECTORY);
+  if (attributes & FILE_ATTRIBUTE_READONLY) FailCreate(path, ERROR_ACCESS_DENIED);
+}
+
+// The attributes a replacement keeps from the file it replaces.
+DWORD KeptAttributes(DWORD attributes) {
+  return attributes & ~(FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE);
+}
+
+}  // namespace
+
+// The target is looked at only when needed: most replacements make new
+// files, and a look at each would cost a call per file.
 FileReplacement::FileReplacement(const std::string& path, bool follow_links)
     : impl_(std::make_unique<Impl>()) {
   Impl& r = *impl_;
   r.path = path;
   r.target = follow_links ? LinkTarget(path) : path;
-  const DWORD attributes = GetFileAttributesW(Widen(r.target).c_str());
-  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-  if (exists) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) FailCreate(path, ERROR_DIRECTORY);
-    if (attributes & FILE_ATTRIBUTE_READONLY) FailCreate(path, ERROR_ACCESS_DENIED);
-    r.attributes = attributes & ~(FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE);
-  }
   const std::string dir = ExtractFilePath(r.target);
   static std::atomic<unsigned> counter{0};
   DWORD err = ERROR_SUCCESS;
@@ -182,6 +192,9 @@ FileReplacement::FileReplacement(const std::string& path, bool follow_links)
     err = GetLastError();
     if (err != ERROR_FILE_EXISTS) break;
   }
+  const DWORD attributes = GetFileAttributesW(Widen(r.target).c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists) CheckReplaceable(path, attributes);
   if (!exists || err != ERROR_ACCESS_DENIED) FailCreate(path, err);
   r.handle = CreateFileW(Widen(r.target).c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -194,16 +207,26 @@ void FileReplacement::WriteAt(const void* data, size_t n, uint64_t offset) {
   WriteAtHandle(impl_->handle, data, n, offset, impl_->path);
 }
 
+void FileReplacement::SetMode(uint32_t) {}
+
 void FileReplacement::Commit() {
   Impl& r = *impl_;
   if (!FlushFileBuffers(r.handle)) FailCreate(r.path, GetLastError());
   CloseHandle(r.handle);
   r.handle = INVALID_HANDLE_VALUE;
   if (!r.tmp.empty()) {
-    if (!MoveFileExW(Widen(r.tmp).c_str(), Widen(r.target).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-      FailCreate(r.path, GetLastError());
-    if (r.attributes) SetFileAttributesW(Widen(r.target).c_str(), r.attributes);
+    const std::wstring tmp = Widen(r.tmp), target = Widen(r.target);
+    if (!MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      const DWORD err = GetLastError();
+      if (err != ERROR_ALREADY_EXISTS && err != ERROR_FILE_EXISTS) FailCreate(r.path, err);
+      // A file replaced keeps its attributes.
+      const DWORD attributes = GetFileAttributesW(target.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES) CheckReplaceable(r.path, attributes);
+      if (!MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        FailCreate(r.path, GetLastError());
+      if (attributes != INVALID_FILE_ATTRIBUTES && KeptAttributes(attributes))
+        SetFileAttributesW(target.c_str(), KeptAttributes(attributes));
+    }
   }
   r.committed = true;
 }

@@ -29,8 +29,6 @@ DirListing SearchDirectory(const std::string& dir, std::string_view file_mask);
 Status ReadEntries(const std::string& dir, std::string_view file_mask, std::vector<DirEntry>& out);
 
 Status MakeDirectory(const std::string& path);
-// Sets a file's permission bits where the system keeps them (POSIX).
-Status SetPermissions(const std::string& path, uint32_t unix_mode);
 bool IsSymbolicLink(const std::string& path);
 // A full path as the system reads a relative one: from the current folder;
 // on Windows with "." and ".." resolved in the text, as the system does, on

@@ -177,10 +177,6 @@ Status ReadEntries(const std::string& dir, std::string_view file_mask, std::vect
 
 Status MakeDirectory(const std::string& path) { return FromSystemCall(::mkdir(path.c_str(), 0777)); }
 
-Status SetPermissions(const std::string& path, uint32_t unix_mode) {
-  return FromSystemCall(::chmod(path.c_str(), static_cast<mode_t>(unix_mode & 07777)));
-}
-
 bool IsSymbolicLink(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);

@@ -141,7 +141,6 @@ Status ReadEntries(const std::string& dir, std::string_view file_mask, std::vect
 Status MakeDirectory(const std::string& path) { return FromCall(CreateDirectoryW(Widen(path).c_str(), nullptr)); }
 
 // Windows keeps no permission bits; its read-only attribute travels apart.
-Status SetPermissions(const std::string&, uint32_t) { return {}; }
 
 bool IsSymbolicLink(const std::string& path) {
   const DWORD a = AttributesOf(path);

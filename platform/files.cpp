@@ -144,7 +144,11 @@ std::string LinkResolver::Resolve(const std::string& path) {
   // A delimiter at the end names no further part; it is kept.
   const bool folder = full.size() > 1 && IsPathDelimiter(full.back());
   if (folder) full = ExcludeTrailingPathDelimiter(full);
-  std::string real = ExpandFileName(ResolveFull(full));
+  std::string real;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    real = ExpandFileName(ResolveFull(full));
+  }
   return folder ? IncludeTrailingPathDelimiter(real) : real;
 }
 
@@ -242,8 +246,9 @@ Status CopyFile(const std::string& from, const std::string& to, const std::funct
       at += got;
       if (pump) pump();
     }
+    out.SetMode(in->info().unix_mode);
     out.Commit();
-    return fs::SetPermissions(to, in->info().unix_mode);
+    return {};
   } catch (const base::Error& e) {
     return Status::Failure(e.what());
   }

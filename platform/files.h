@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,12 +105,13 @@ std::string ExpandFileName(const std::string& path);
 std::string ResolveLinks(const std::string& path);
 
 // The same for many paths that share their folders, each folder looked at
-// once: a link made or removed afterwards is not seen.
+// once: a link made or removed afterwards is not seen. Threads may share one.
 class LinkResolver {
  public:
   std::string Resolve(const std::string& path);
 
  private:
+  std::mutex mutex_;
   // Resolves a full path, part by part from the root.
   const std::string& ResolveFull(const std::string& full);
   std::unordered_map<std::string, std::string> seen_;

@@ -98,7 +98,12 @@ TEST(WriteFileAtomic, RefusesReadOnlyTargetsAndMissingFolders) {
   }
   EXPECT_EQ(ReadAll(f), "keep");
   EXPECT_THROW(WriteFileAtomic(t.Path("gone/x.txt"), "x"), base::EFCreateError);
-  EXPECT_EQ(ListDirectory(t.path()).size(), 1u);
+  // A folder where the file goes stays a folder, with nothing left beside it.
+  t.Write("carpeta/dentro.txt", "x");
+  EXPECT_THROW(WriteFileAtomic(t.Path("carpeta"), "x"), base::EFCreateError);
+  EXPECT_FALSE(CopyFile(f, t.Path("carpeta")).ok());
+  EXPECT_TRUE(FileExists(t.Path("carpeta/dentro.txt")));
+  EXPECT_EQ(ListDirectory(t.path()).size(), 2u);
 }
 
 // Symbolic links, permission bits and other users are POSIX matters here:
@@ -183,6 +188,15 @@ TEST(CopyFile, CopiesInPiecesCallingThePumpAndKeepsPermissions) {
   EXPECT_EQ(ModeOf(t.Path("destino.exe")), 0750u);
 #endif
   EXPECT_EQ(pumps, 4);
+#ifndef _WIN32
+  // A copy onto an older one has the source's permissions, not the older's.
+  ::chmod(t.Path("destino.exe").c_str(), 0600);
+  const std::string other = t.Write("otro.exe", "x");
+  ::chmod(other.c_str(), 0640);
+  ASSERT_TRUE(CopyFile(other, t.Path("destino.exe")).ok());
+  EXPECT_EQ(ReadAll(t.Path("destino.exe")), "x");
+  EXPECT_EQ(ModeOf(t.Path("destino.exe")), 0640u);
+#endif
   const Status missing = CopyFile(t.Path("no-existe"), t.Path("otro"), [&] { ++pumps; });
   EXPECT_FALSE(missing.ok());
   EXPECT_EQ(missing.message(), Status::FromSystem(ENOENT).message());

@@ -290,7 +290,7 @@ void ValidarPropiedadesProyecto(const ProjectToCheck& project) {
 
 void ValidarVersionPrograma(const std::string& server_exe, const std::string& client_version,
                             bool solo_servidor, TPqStringList& mensajes, int current_year) {
-  const std::string exe = platform::ResolveCase(server_exe);
+  const std::string& exe = server_exe;
   if (!solo_servidor && GetFileVersion(exe) != client_version)
     mensajes.Add("las Version de la SDML es Diferente a la del Servidor", {Rule::kClientServerVersions, exe, 0});
 
@@ -325,7 +325,7 @@ std::string NormalVersion(const std::string& text) {
 
 void CheckBuiltVersion(const std::string& folder, const std::string& project, const std::string& built,
                        TPqStringList& messages) {
-  const std::string version_compilada = GetFileVersion(platform::ResolveCase(built));
+  const std::string version_compilada = GetFileVersion(built);
   if (version_compilada.empty()) return;
   const std::string dproj = ProjectFile(folder, project);
   std::string claves;

@@ -67,14 +67,16 @@ void ValidarPropiedadesProyecto(const ProjectToCheck& project);
 
 // Version warnings, added to mensajes: the client program (client_version)
 // must carry the server's file version, and the server's major version must
-// not lie behind current_year (four digits). Never throws for a finding.
+// not lie behind current_year (four digits). server_exe: its path as on the
+// disk (ReleaseFile). Never throws for a finding.
 void ValidarVersionPrograma(const std::string& server_exe, const std::string& client_version,
                             bool solo_servidor, TPqStringList& mensajes, int current_year);
 
 // Warns when a built program carries another file version than the
 // FileVersion of its project file ({folder}/{project}/{project}.dproj): a
 // build that failed leaves the previous build's program behind. Says nothing
-// when either version is unknown or the project cannot be read.
+// when either version is unknown or the project cannot be read. built: its
+// path as on the disk.
 void CheckBuiltVersion(const std::string& folder, const std::string& project, const std::string& built,
                        TPqStringList& messages);
 

@@ -61,6 +61,10 @@ std::string ObtenerVersionSdml(const std::string& sin_extension) {
   return version ? base::VersionText(version->file) : std::string();
 }
 
+std::string ReleaseFile(const std::string& release, const std::string& name) {
+  return release.empty() ? std::string() : platform::ResolveCase(release + kPathDelim + name);
+}
+
 void GenerarRutaDestino(const std::string& pStModulo, const std::string& pStRutaDestino,
                         std::string& pStVarSdmlD, std::string& pStVarServD, bool pBoSoloSdml) {
   const std::string d = platform::ExcludeTrailingPathDelimiter(pStRutaDestino);
@@ -104,9 +108,10 @@ bool CheckStructure(const StructureCheck& check, const platform::IniFile& ini, P
   if (ListedWithoutClient(ini, p.server)) solo_servidor = true;
 
   ObtenerRutasCompilados(p);
-  p.client_version = ObtenerVersionSdml(p.client_release + kPathDelim + p.client);
-  p.client_program = platform::ResolveCase(p.client_release + kPathDelim + p.client + ".sdml");
-  p.server_program = platform::ResolveCase(p.server_release + kPathDelim + p.server + ".exe");
+  if (!p.client_release.empty())
+    p.client_version = ObtenerVersionSdml(p.client_release + kPathDelim + p.client);
+  p.client_program = ReleaseFile(p.client_release, p.client + ".sdml");
+  p.server_program = ReleaseFile(p.server_release, p.server + ".exe");
   GenerarRutaDestino(p.module, check.destination, p.client_destination, p.server_destination, false);
 
   if (check.include_service) {

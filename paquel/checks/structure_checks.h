@@ -24,6 +24,11 @@ void ObtenerRutasCompilados(Program& p);
 // The file version of the compiled client program ({R1}/{C} without its
 // extension), read from the program itself; empty without one.
 std::string ObtenerVersionSdml(const std::string& sin_extension);
+// A compiled file in a release folder, its letter case as on the disk;
+// empty without the release folder. Built from an empty folder, "\" and the
+// name would be looked up at the root of the drive, where a file of that
+// name is no compiled program of this one.
+std::string ReleaseFile(const std::string& release, const std::string& name);
 // The client destination folder and, unless pBoSoloSdml, the server's.
 void GenerarRutaDestino(const std::string& pStModulo, const std::string& pStRutaDestino,
                         std::string& pStVarSdmlD, std::string& pStVarServD, bool pBoSoloSdml);

@@ -53,6 +53,18 @@ TEST(ObtenerRutaRelease, Win64BeforeWin32AndNothingWithoutEither) {
   EXPECT_EQ(ObtenerRutaRelease(t.Path("c")), "");
 }
 
+TEST(ReleaseFile, AsOnTheDiskAndNoneWithoutTheReleaseFolder) {
+  TempDir t;
+  t.Write("Win32/Release/MGNABCDE.exe", "x");
+  const std::string release = t.Path("Win32/Release");
+#ifndef _WIN32  // Windows finds a file whatever the case of its name
+  EXPECT_EQ(ReleaseFile(release, "mgnabcde.EXE"), t.Path("Win32/Release/MGNABCDE.exe"));
+#endif
+  EXPECT_EQ(ReleaseFile(release, "MGNABCDES.exe"), t.Path("Win32/Release/MGNABCDES.exe"));
+  // Nothing at the root of the drive stands in for a missing release folder.
+  EXPECT_EQ(ReleaseFile("", "MGNABCDE.exe"), "");
+}
+
 TEST(ObtenerVersionSdml, ReadsTheClientProgramWithoutCopies) {
   TempDir t;
   testsupport::PeFileSpec shape;

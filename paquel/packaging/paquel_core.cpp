@@ -171,15 +171,17 @@ void PaquelCore::RunAhead(const std::vector<std::string>& folders, const CheckSe
   // is written, without holding the findings of many programs at once.
   const size_t lookahead = 2 * static_cast<size_t>(check_threads);
   std::deque<PathSet> written;  // where each packaging wrote, in order
+  const auto links = std::make_shared<platform::LinkResolver>();
   std::deque<Ahead> pending;
   WorkerPool pool(check_threads);
   size_t next = 0;
   auto post_up_to = [&](size_t last) {
     for (; next < folders.size() && next <= last; ++next) {
       auto task = std::make_shared<std::packaged_task<ProgramCheck()>>(
-          [&settings, folder = folders[next]] {
+          [&settings, &links, folder = folders[next]] {
             CheckHooks ahead;
             ahead.note_reads = true;
+            ahead.links = links;
             return CheckProgram(folder, settings, ahead);
           });
       pending.push_back({task->get_future(), written.size()});
@@ -200,7 +202,7 @@ void PaquelCore::RunAhead(const std::vector<std::string>& folders, const CheckSe
     post_up_to(i + 1 + lookahead);
     if (WrittenWhereRead(written, ahead.packaged_before, checked.read))
       checked = CheckInTurn(folders[i], settings);
-    ProcessProgram(folders[i], std::move(checked), result, &written.emplace_back());
+    ProcessProgram(folders[i], std::move(checked), result, &written.emplace_back(links));
   }
 }
 
@@ -278,7 +280,7 @@ ProgramReport PaquelCore::ReportOf(const std::string& folder, const ProgramCheck
   if (!checked.state.gBoSoloServ) report.client = p.client;
   report.client_version = p.client_version;
   if (!p.server_program.empty())
-    report.server_version = GetFileVersion(platform::ResolveCase(p.server_program));
+    report.server_version = GetFileVersion(p.server_program);
   report.archive = outcome.archive;
   report.failed = outcome.failed;
   report.seconds = seconds;

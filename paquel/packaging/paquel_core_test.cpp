@@ -251,6 +251,31 @@ void SetEnvironment(const char* name, const char* value) {
 #endif
 }
 
+#ifndef _WIN32  // Windows finds a file whatever the case of its name
+// The service's files are delivered from where they are, whatever the letter
+// case of their folders; a program without a service host delivers none,
+// whatever the root of the drive holds.
+TEST_F(MassRun, TheServiceIsDeliveredFromFoldersInAnotherCase) {
+  const Tree lower_case = [](TempDir& root, std::string&) {
+    ProgramSpec s;
+    s.service = true;
+    const std::string p = testsupport::BuildProgram(root.MakeDir("fuentes"), s);
+    std::filesystem::rename(p + "/MGNABCDE/MGNABCDEService/MGNABCDEWCF",
+                            p + "/MGNABCDE/MGNABCDEService/mgnabcdewcf");
+    std::filesystem::rename(p + "/MGNABCDE/MGNABCDEService/MGNABCDEBD/bin",
+                            p + "/MGNABCDE/MGNABCDEService/MGNABCDEBD/BIN");
+  };
+  const Record r = Run(lower_case, 0, "VERFCONN=1\r\nINCLUWCF=1\r\nCOMPRIMIR=1\r\n");
+  EXPECT_EQ(r.lines, std::vector<std::string>{"MGNABCDE : Se organizaron los archivos con exito"});
+  ASSERT_EQ(r.archives.size(), 1u);
+  const std::string& zip = r.archives.begin()->second;
+  for (const char* entry : {"Morvel/MorvelCoreServices/MGNABCDE.svc", "Morvel/MorvelCoreServices/Bin/MGNABCDEWCF.dll",
+                            "Ggen/Bin1/MGNABCDEBD.dll.sdml", "Servidores/Ggen/Bin/MGNABCDE.exe"})
+    EXPECT_NE(zip.find(entry), std::string::npos) << entry;
+  EXPECT_EQ(zip.find("ServsMS"), std::string::npos);
+}
+#endif
+
 TEST(CheckThreads, FromPaquelHilosOrOnePerCore) {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   struct Case {

@@ -19,10 +19,13 @@ std::string Normal(const std::string& path) {
 
 }  // namespace
 
+PathSet::PathSet(std::shared_ptr<platform::LinkResolver> links)
+    : links_(links ? std::move(links) : std::make_shared<platform::LinkResolver>()) {}
+
 void PathSet::Add(const std::string& path) {
   if (path.empty()) return;
   Insert(platform::ExpandFileName(path));
-  Insert(links_.Resolve(path));
+  Insert(links_->Resolve(path));
 }
 
 void PathSet::Insert(const std::string& path) { places_.insert(Normal(path)); }

@@ -10,6 +10,7 @@
 // time, never a different result.
 #pragma once
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -19,6 +20,12 @@ namespace paquel {
 
 class PathSet {
  public:
+  // links: the run's, shared by the sets of its steps so that each folder on
+  // the way to their places is looked at once per run; null: the set's own.
+  // A folder taken for no link stays so for the run, which writes only
+  // folders and files, never links.
+  explicit PathSet(std::shared_ptr<platform::LinkResolver> links = nullptr);
+
   void Add(const std::string& path);
   // Whether a place of this set and one of other overlap.
   bool Overlaps(const PathSet& other) const;
@@ -31,7 +38,7 @@ class PathSet {
 
   std::set<std::string> places_;  // upper-cased, "/" between parts, no "/" at the end
   // Follows links, looking at each folder once for the many files in it.
-  platform::LinkResolver links_;
+  std::shared_ptr<platform::LinkResolver> links_;
 };
 
 }  // namespace paquel

@@ -256,6 +256,7 @@ CheckSettings CheckSettingsFor(const PaquelOptions& options, const platform::Ini
 ProgramCheck CheckProgram(const std::string& folder, const CheckSettings& s,
                           const CheckHooks& hooks) {
   ProgramCheck c;
+  c.read = PathSet(hooks.links);
   auto advance = [&](const std::string& text) {
     if (hooks.advance)
       hooks.advance(text);

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ struct CheckHooks {
   // Keeps a window live between files; may be empty.
   std::function<void()> pump;
   bool note_reads = false;  // fill ProgramCheck::read
+  // Follows the links on the way to what the checks read (see PathSet).
+  std::shared_ptr<platform::LinkResolver> links;
 };
 
 // Never throws: an error of the checks is kept in the result.

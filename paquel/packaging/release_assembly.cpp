@@ -11,6 +11,7 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "paquel/checks/project_checks.h"
+#include "paquel/checks/structure_checks.h"
 #include "paquel/packaging/zip_writer.h"
 #include "platform/file_io.h"
 #include "platform/files.h"
@@ -121,9 +122,8 @@ void ReleaseAssembly::CopyPrograms() {
 }
 
 void ReleaseAssembly::CopyServiceHost() {
-  const std::string host =
-      platform::ResolveCase(p_.host_release + platform::kPathDelim + p_.server + "S.exe");
-  if (!platform::FileExists(host)) return;
+  const std::string host = ReleaseFile(p_.host_release, p_.server + "S.exe");
+  if (host.empty() || !platform::FileExists(host)) return;
   const std::string folder = base::ReplaceAll(platform::ExtractFileDir(server_target_),
                                                   "Servidores", "ServsMS", false);
   CopyInto(host, platform::JoinPath(folder, p_.server + "S.exe"));
@@ -148,17 +148,17 @@ void ReleaseAssembly::CopyFurtherNames() {
 void ReleaseAssembly::DeliverService() {
   const std::string& s = p_.server;
   const std::string folder = platform::JoinPath(platform::JoinPath(p_.folder, s), s + "Service");
-  auto source = [&folder](const std::string& relative) {
-    return platform::ResolveCase(platform::JoinPath(folder, relative));
+  // The names are mostly as written: their letter case is looked up only
+  // when the copy finds nothing.
+  auto deliver = [&](const std::string& relative, const std::string& target) {
+    const std::string source = platform::JoinPath(folder, relative);
+    if (writes_.CopyFile(source, target).ok()) return;
+    if (const std::string found = platform::ResolveCase(source); found != source)
+      writes_.CopyFile(found, target).IgnoreFailure();
   };
-  writes_.CopyFile(source(s + "WCF/" + s + ".svc"), platform::JoinPath(services_, s + ".svc"))
-      .IgnoreFailure();
-  writes_.CopyFile(source(s + "WCF/bin/Release/" + s + "WCF.dll"),
-                   platform::JoinPath(services_bin_, s + "WCF.dll"))
-      .IgnoreFailure();
-  writes_.CopyFile(source(s + "BD/bin/Release/" + s + "BD.dll"),
-                   platform::JoinPath(p_.client_destination, s + "BD.dll.sdml"))
-      .IgnoreFailure();
+  deliver(s + "WCF/" + s + ".svc", platform::JoinPath(services_, s + ".svc"));
+  deliver(s + "WCF/bin/Release/" + s + "WCF.dll", platform::JoinPath(services_bin_, s + "WCF.dll"));
+  deliver(s + "BD/bin/Release/" + s + "BD.dll", platform::JoinPath(p_.client_destination, s + "BD.dll.sdml"));
 }
 
 ReleaseAssembly::Listing ReleaseAssembly::Compress(const std::string& server_version,
