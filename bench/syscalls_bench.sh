@@ -9,10 +9,14 @@
 # drivers; here they are cheap, so the count says more than the time.
 #
 # BASELINE_PAQUEL=<an older Paquel> counts and times that program too.
+# SERVICE=0: programs without a service folder (seven folders each, as most
+# of the product's), checked without "Incluir WCF".
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${BUILD_DIR:-/tmp/paquel-syscalls-release}"
-WORK="${WORK_DIR:-/tmp/paquel-syscalls}"
+SERVICE="${SERVICE:-1}"
+WORK="${WORK_DIR:-/tmp/paquel-syscalls$([[ $SERVICE == 0 ]] && echo -noservice)}"
+export PRODUCT_SERVICE="$SERVICE"
 PROGRAMS="${PROGRAMS:-120}"
 UNITS="${UNITS:-24}"
 RUNS="${RUNS:-3}"
@@ -23,7 +27,8 @@ sources() { find "$SRC" -type f \( -name '*.pas' -o -name '*.dfm' -o -name '*.dp
 cat_sources() { sources -print0 | xargs -0 cat > /dev/null; }
 files=$(sources | wc -l)
 folders=$(find "$SRC" -type d | wc -l)
-echo "Tree: $PROGRAMS programs, $files source files (.pas .dfm .dpr .dproj) in $folders folders;" \
+echo "Tree: $PROGRAMS programs$([[ $SERVICE == 0 ]] && echo " without service"), $files source files" \
+  "(.pas .dfm .dpr .dproj) in $folders folders;" \
   "$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 
 # Each program its own folder, Paquel.ini and destination on disk. No
@@ -33,8 +38,8 @@ configs=("current")
 for c in "${configs[@]}"; do
   mkdir -p "$WORK/run-$c"
   if [[ $c == baseline ]]; then cp "$BASELINE_PAQUEL" "$WORK/run-$c/Paquel"; else cp "$BUILD/bin/Paquel" "$WORK/run-$c/"; fi
-  printf '[CONFIG]\r\nRUTAPROG=%s\r\nRUTADEST=%s\r\nEMPMASIVO=1\r\nVERFCONN=1\r\nINCLUWCF=1\r\nDELDCOMP=0\r\nCOMPRIMIR=0\r\n' \
-    "$SRC" "$WORK/dest-$c" > "$WORK/run-$c/Paquel.ini"
+  printf '[CONFIG]\r\nRUTAPROG=%s\r\nRUTADEST=%s\r\nEMPMASIVO=1\r\nVERFCONN=1\r\nINCLUWCF=%s\r\nDELDCOMP=0\r\nCOMPRIMIR=0\r\n' \
+    "$SRC" "$WORK/dest-$c" "$SERVICE" > "$WORK/run-$c/Paquel.ini"
 done
 run_paquel() {  # run_paquel <config> [command prefix...]
   local c="$1"

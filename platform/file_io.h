@@ -9,8 +9,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "platform/status.h"
 
@@ -84,11 +85,11 @@ class FileReplacement {
 // While one lives on a thread, the files that thread's FileReplacements put
 // in place are not flushed one by one: Flush puts them all on the disk
 // together, with one flush of each file system where the system offers one
-// (Linux). A killed process still leaves each file whole or absent, as the
+// (Linux), otherwise each file still there flushed, several at a time
+// (Windows). A killed process still leaves each file whole or absent, as the
 // renames do that; what the flush adds is that they survive the machine's
 // end, which a caller that reports success must have first. A file
-// deleted before Flush costs no flush at all. Where the system offers no
-// such flush (Windows), files are flushed one by one as before.
+// deleted before Flush costs no flush at all.
 class FlushTogether {
  public:
   FlushTogether();
@@ -103,11 +104,14 @@ class FlushTogether {
   static bool Deferred();
   // Puts on the disk every file put in place since the last Flush.
   [[nodiscard]] Status Flush();
-  // For FileReplacement: a file was put in place in folder.
-  void Note(const std::string& folder);
+  // For FileReplacement: a file was put in place.
+  void Note(const std::string& file);
 
  private:
-  std::vector<std::string> folders_;  // where files were put in place, each once
+  // What Flush goes through, each once: the files' folders on Linux, the
+  // files themselves on Windows.
+  std::vector<std::string> places_;
+  std::unordered_set<std::string> noted_;
   FlushTogether* previous_;
 };
 

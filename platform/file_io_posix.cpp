@@ -220,7 +220,7 @@ void FileReplacement::Commit() {
     if (r.mode && ::fchmod(r.fd, *r.mode) != 0) FailCreate(r.path, errno);
     flush();
   }
-  if (together) together->Note(ExtractFileDir(r.target));
+  if (together) together->Note(r.target);
   const int fd = r.fd;
   r.fd = -1;
   r.committed = true;
@@ -246,10 +246,9 @@ bool FlushTogether::Deferred() { return current_flush != nullptr; }
 bool FlushTogether::Deferred() { return false; }
 #endif
 
-void FlushTogether::Note(const std::string& folder) {
-  for (const std::string& f : folders_)
-    if (f == folder) return;
-  folders_.push_back(folder);
+void FlushTogether::Note(const std::string& file) {
+  std::string folder = ExtractFileDir(file);
+  if (noted_.insert(folder).second) places_.push_back(std::move(folder));
 }
 
 Status FlushTogether::Flush() {
@@ -257,7 +256,7 @@ Status FlushTogether::Flush() {
 #ifdef __linux__
   // One flush per file system the files went to.
   std::vector<dev_t> flushed;
-  for (const std::string& folder : folders_) {
+  for (const std::string& folder : places_) {
     struct stat st;
     if (!flushed.empty() && ::stat(folder.c_str(), &st) == 0 &&
         std::find(flushed.begin(), flushed.end(), st.st_dev) != flushed.end())
@@ -271,7 +270,8 @@ Status FlushTogether::Flush() {
     if (fd >= 0) ::close(fd);
   }
 #endif
-  folders_.clear();
+  places_.clear();
+  noted_.clear();
   return result;
 }
 

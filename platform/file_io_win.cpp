@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <thread>
 
 #include "base/error.h"
 #include "platform/file_io.h"
@@ -211,7 +213,8 @@ void FileReplacement::SetMode(uint32_t) {}
 
 void FileReplacement::Commit() {
   Impl& r = *impl_;
-  if (!FlushFileBuffers(r.handle)) FailCreate(r.path, GetLastError());
+  FlushTogether* together = FlushTogether::Deferred() ? FlushTogether::Current() : nullptr;
+  if (!together && !FlushFileBuffers(r.handle)) FailCreate(r.path, GetLastError());
   CloseHandle(r.handle);
   r.handle = INVALID_HANDLE_VALUE;
   if (!r.tmp.empty()) {
@@ -228,6 +231,7 @@ void FileReplacement::Commit() {
         SetFileAttributesW(target.c_str(), KeptAttributes(attributes));
     }
   }
+  if (together) together->Note(r.target);
   r.committed = true;
 }
 
@@ -235,14 +239,57 @@ namespace {
 thread_local FlushTogether* current_flush = nullptr;
 }  // namespace
 
-// Windows offers no flush of a whole volume to a program without
-// administrator rights: each file is flushed when put in place.
 FlushTogether::FlushTogether() : previous_(current_flush) { current_flush = this; }
-FlushTogether::~FlushTogether() { current_flush = previous_; }
+
+FlushTogether::~FlushTogether() {
+  Flush().IgnoreFailure();
+  current_flush = previous_;
+}
+
 FlushTogether* FlushTogether::Current() { return current_flush; }
-bool FlushTogether::Deferred() { return false; }
-void FlushTogether::Note(const std::string&) {}
-Status FlushTogether::Flush() { return {}; }
+bool FlushTogether::Deferred() { return current_flush != nullptr; }
+
+void FlushTogether::Note(const std::string& file) {
+  if (noted_.insert(file).second) places_.push_back(file);
+}
+
+// Windows offers no flush of a whole volume to a program without
+// administrator rights: each file still there is opened again and flushed
+// (a file's flush takes what any handle wrote), several at a time, so that
+// the disk's waits overlap.
+Status FlushTogether::Flush() {
+  const std::vector<std::string> files = std::move(places_);
+  places_.clear();
+  noted_.clear();
+  std::atomic<size_t> next{0};
+  std::mutex failed;
+  Status result;
+  auto flush = [&] {
+    for (size_t i = next++; i < files.size(); i = next++) {
+      const HANDLE h = CreateFileW(Widen(files[i]).c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      DWORD err = ERROR_SUCCESS;
+      if (h == INVALID_HANDLE_VALUE) {
+        err = GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) continue;  // deleted since
+      } else {
+        if (!FlushFileBuffers(h)) err = GetLastError();
+        CloseHandle(h);
+      }
+      if (err == ERROR_SUCCESS) continue;
+      const std::lock_guard<std::mutex> lock(failed);
+      if (result.ok())
+        result = Status::Failure("\"" + files[i] + "\": " + WindowsErrorText(err), static_cast<int>(err));
+    }
+  };
+  constexpr size_t kAtOnce = 8;
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < std::min(kAtOnce, files.size()); ++t) helpers.emplace_back(flush);
+  flush();
+  for (std::thread& t : helpers) t.join();
+  return result;
+}
 
 struct OutputFile::Impl {
   HANDLE handle = INVALID_HANDLE_VALUE;

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "base/error.h"
+#include "platform/file_io.h"
 #include "testsupport/ordinary_user.h"
 #include "testsupport/temp_dir.h"
 
@@ -202,6 +203,43 @@ TEST(CopyFile, CopiesInPiecesCallingThePumpAndKeepsPermissions) {
   EXPECT_EQ(missing.message(), Status::FromSystem(ENOENT).message());
   EXPECT_FALSE(FileExists(t.Path("otro")));
   EXPECT_FALSE(CopyFile(t.path(), t.Path("carpeta")).ok());  // a folder is no file to copy
+}
+
+// Files put in place under a FlushTogether are there at once, flushed at
+// Flush; one deleted or replaced meanwhile is no failure, and nested ones
+// leave the outer one in force.
+TEST(FlushTogether, FilesAreInPlaceAtOnceAndTheFlushPassesOverDeletedOnes) {
+  TempDir t;
+  t.MakeDir("sub");
+  {
+    FlushTogether outer;
+    ASSERT_EQ(FlushTogether::Current(), &outer);
+    EXPECT_TRUE(FlushTogether::Deferred());
+    std::vector<std::string> files;
+    for (int i = 0; i < 20; ++i) {
+      files.push_back(t.Path((i % 2 ? "sub/f" : "f") + std::to_string(i) + ".sdml"));
+      WriteFileAtomic(files.back(), "content " + std::to_string(i));
+    }
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(ReadAll(files[i]), "content " + std::to_string(i));
+    ASSERT_TRUE(DeleteFile(files[3]).ok());
+    ASSERT_TRUE(DeleteFile(files[4]).ok());
+    WriteFileAtomic(files[5], "again");
+    {
+      FlushTogether inner;
+      EXPECT_EQ(FlushTogether::Current(), &inner);
+      ASSERT_TRUE(CopyFile(files[0], t.Path("copia.sdml")).ok());
+      EXPECT_TRUE(inner.Flush().ok());
+    }
+    EXPECT_EQ(FlushTogether::Current(), &outer);
+    const Status flushed = outer.Flush();
+    EXPECT_TRUE(flushed.ok()) << flushed.message();
+    EXPECT_TRUE(outer.Flush().ok());  // nothing left to flush
+    EXPECT_EQ(ReadAll(files[5]), "again");
+    EXPECT_EQ(ReadAll(t.Path("copia.sdml")), "content 0");
+  }
+  EXPECT_EQ(FlushTogether::Current(), nullptr);
+  EXPECT_FALSE(FlushTogether::Deferred());
+  EXPECT_EQ(ListDirectory(t.Path("sub")).size(), 9u);  // no temporary file left
 }
 
 TEST(FileAttributes, ReadOnlyAndNormal) {
