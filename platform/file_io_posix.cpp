@@ -191,40 +191,57 @@ void FileReplacement::WriteAt(const void* data, size_t n, uint64_t offset) {
 
 void FileReplacement::SetMode(uint32_t unix_mode) { impl_->mode = static_cast<mode_t>(unix_mode & 07777); }
 
+namespace {
+
+// The permissions of the file at target, which must allow its replacement;
+// nothing when there is no such file.
+std::optional<mode_t> ReplacedMode(const std::string& path, const std::string& target) {
+  struct stat st;
+  if (::stat(target.c_str(), &st) != 0) return std::nullopt;
+  CheckReplaceable(path, st);
+  if (!S_ISREG(st.st_mode)) return std::nullopt;
+  return st.st_mode & 07777;
+}
+
+}  // namespace
+
 void FileReplacement::Commit() {
   Impl& r = *impl_;
   FlushTogether* together = FlushTogether::Deferred() ? FlushTogether::Current() : nullptr;
-  auto flush = [&] {
-    if (!together && ::fsync(r.fd) != 0) FailCreate(r.path, errno);
+  // Closed before it is put in place: a write the system reports only now
+  // must not leave a file under its final name.
+  auto close = [&r](bool flush) {
+    if (flush && ::fsync(r.fd) != 0) FailCreate(r.path, errno);
+    const int fd = r.fd;
+    r.fd = -1;
+    if (::close(fd) != 0) FailCreate(r.path, errno);
   };
-  if (!r.tmp.empty()) {
-    // A new file as the umask makes it, unless the caller chose; a file
-    // replaced keeps its own permissions.
-    if (::fchmod(r.fd, r.mode.value_or(0666 & ~CurrentUmask())) != 0) FailCreate(r.path, errno);
-    flush();
+  const mode_t fresh = 0666 & ~CurrentUmask();
+  if (r.tmp.empty()) {
+    if (r.mode && ::fchmod(r.fd, *r.mode) != 0) FailCreate(r.path, errno);
+    close(!together);
+  } else if (!together) {
+    // Flushed on its own: its permissions are settled before the flush. A
+    // file replaced keeps its own, unless the caller chose.
+    const mode_t mode = r.mode ? *r.mode : ReplacedMode(r.path, r.target).value_or(fresh);
+    if (::fchmod(r.fd, mode) != 0) FailCreate(r.path, errno);
+    close(true);
+    if (::rename(r.tmp.c_str(), r.target.c_str()) != 0) FailCreate(r.path, errno);
+  } else {
+    if (::fchmod(r.fd, r.mode.value_or(fresh)) != 0) FailCreate(r.path, errno);
+    close(false);
+    // Most files of a release are new: put in place without a look first.
     if (::renameat2(AT_FDCWD, r.tmp.c_str(), AT_FDCWD, r.target.c_str(), RENAME_NOREPLACE) != 0) {
       const int err = errno;
-      // EINVAL: a file system that cannot rename without replacing.
+      // EINVAL, ENOSYS: a file system that cannot rename without replacing.
       if (err != EEXIST && err != EINVAL && err != ENOSYS) FailCreate(r.path, err);
-      struct stat st;
-      if (::stat(r.target.c_str(), &st) == 0) {
-        CheckReplaceable(r.path, st);
-        if (!r.mode && S_ISREG(st.st_mode)) {
-          if (::fchmod(r.fd, st.st_mode & 07777) != 0) FailCreate(r.path, errno);
-          flush();
-        }
-      }
+      const std::optional<mode_t> kept = ReplacedMode(r.path, r.target);
+      if (kept && !r.mode && ::chmod(r.tmp.c_str(), *kept) != 0) FailCreate(r.path, errno);
       if (::rename(r.tmp.c_str(), r.target.c_str()) != 0) FailCreate(r.path, errno);
     }
-  } else {
-    if (r.mode && ::fchmod(r.fd, *r.mode) != 0) FailCreate(r.path, errno);
-    flush();
   }
   if (together) together->Note(r.target);
-  const int fd = r.fd;
-  r.fd = -1;
   r.committed = true;
-  if (::close(fd) != 0) FailCreate(r.path, errno);
 }
 
 namespace {

@@ -223,7 +223,19 @@ TEST(FlushTogether, FilesAreInPlaceAtOnceAndTheFlushPassesOverDeletedOnes) {
     for (int i = 0; i < 20; ++i) EXPECT_EQ(ReadAll(files[i]), "content " + std::to_string(i));
     ASSERT_TRUE(DeleteFile(files[3]).ok());
     ASSERT_TRUE(DeleteFile(files[4]).ok());
+    // Replacing follows the same rules as a file flushed on its own.
+#ifndef _WIN32
+    ::chmod(files[5].c_str(), 0640);
+#endif
     WriteFileAtomic(files[5], "again");
+#ifndef _WIN32
+    EXPECT_EQ(ModeOf(files[5]), 0640u);
+#endif
+    ASSERT_TRUE(SetFileAttributeReadOnly(files[6]).ok());
+    EXPECT_THROW(WriteFileAtomic(files[6], "lost"), base::EFCreateError);
+    EXPECT_EQ(ReadAll(files[6]), "content 6");
+    ASSERT_TRUE(SetFileAttributeNormal(files[6]).ok());
+    EXPECT_THROW(WriteFileAtomic(t.Path("sub"), "x"), base::EFCreateError);
     {
       FlushTogether inner;
       EXPECT_EQ(FlushTogether::Current(), &inner);
