@@ -223,8 +223,8 @@ void FileReplacement::Commit() {
   } else if (!together) {
     // Flushed on its own: its permissions are settled before the flush. A
     // file replaced keeps its own, unless the caller chose.
-    const mode_t mode = r.mode ? *r.mode : ReplacedMode(r.path, r.target).value_or(fresh);
-    if (::fchmod(r.fd, mode) != 0) FailCreate(r.path, errno);
+    const std::optional<mode_t> kept = ReplacedMode(r.path, r.target);
+    if (::fchmod(r.fd, r.mode.value_or(kept.value_or(fresh))) != 0) FailCreate(r.path, errno);
     close(true);
     if (::rename(r.tmp.c_str(), r.target.c_str()) != 0) FailCreate(r.path, errno);
   } else {

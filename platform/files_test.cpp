@@ -233,6 +233,7 @@ TEST(FlushTogether, FilesAreInPlaceAtOnceAndTheFlushPassesOverDeletedOnes) {
 #endif
     ASSERT_TRUE(SetFileAttributeReadOnly(files[6]).ok());
     EXPECT_THROW(WriteFileAtomic(files[6], "lost"), base::EFCreateError);
+    EXPECT_FALSE(CopyFile(files[0], files[6]).ok());
     EXPECT_EQ(ReadAll(files[6]), "content 6");
     ASSERT_TRUE(SetFileAttributeNormal(files[6]).ok());
     EXPECT_THROW(WriteFileAtomic(t.Path("sub"), "x"), base::EFCreateError);
