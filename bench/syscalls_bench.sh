@@ -15,7 +15,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${BUILD_DIR:-/tmp/paquel-syscalls-release}"
 SERVICE="${SERVICE:-1}"
-WORK="${WORK_DIR:-/tmp/paquel-syscalls$([[ $SERVICE == 0 ]] && echo -noservice)}"
+WORK="${WORK_DIR:-/tmp/paquel-syscalls$([[ $SERVICE == 0 ]] && echo -noservice || true)}"
 export PRODUCT_SERVICE="$SERVICE"
 PROGRAMS="${PROGRAMS:-120}"
 UNITS="${UNITS:-24}"
@@ -27,7 +27,7 @@ sources() { find "$SRC" -type f \( -name '*.pas' -o -name '*.dfm' -o -name '*.dp
 cat_sources() { sources -print0 | xargs -0 cat > /dev/null; }
 files=$(sources | wc -l)
 folders=$(find "$SRC" -type d | wc -l)
-echo "Tree: $PROGRAMS programs$([[ $SERVICE == 0 ]] && echo " without service"), $files source files" \
+echo "Tree: $PROGRAMS programs$([[ $SERVICE == 0 ]] && echo " without service" || true), $files source files" \
   "(.pas .dfm .dpr .dproj) in $folders folders;" \
   "$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 

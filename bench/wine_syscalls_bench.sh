@@ -18,14 +18,14 @@ BUILD="${BUILD_DIR:-/tmp/paquel-syscalls-release}"
 PROGRAMS="${PROGRAMS:-120}"
 UNITS="${UNITS:-24}"
 SERVICE="${SERVICE:-1}"
-WORK="${WORK_DIR:-/tmp/paquel-syscalls$([[ $SERVICE == 0 ]] && echo -noservice)}"
+WORK="${WORK_DIR:-/tmp/paquel-syscalls$([[ $SERVICE == 0 ]] && echo -noservice || true)}"
 export PRODUCT_SERVICE="$SERVICE"
 : "${PAQUEL_EXE:?the Paquel.exe to count}"
 
 "$ROOT/scripts/apt-install.sh" strace wine64 python3
 source "$ROOT/bench/product_tree.sh"
 files=$(find "$SRC" -type f \( -name '*.pas' -o -name '*.dfm' -o -name '*.dpr' -o -name '*.dproj' \) | wc -l)
-echo "Tree: $PROGRAMS programs$([[ $SERVICE == 0 ]] && echo " without service"), $files source files;" \
+echo "Tree: $PROGRAMS programs$([[ $SERVICE == 0 ]] && echo " without service" || true), $files source files;" \
   "$(wine64 --version 2>/dev/null || /usr/lib/wine/wine64 --version)"
 
 export LC_ALL=C.UTF-8
@@ -53,6 +53,7 @@ done
 
 # One server for all the runs, started before and counted on its own.
 "$WINESERVER" -k 2>/dev/null || true
+mkdir -p "$WINEPREFIX"
 "$WINESERVER" -p60
 "$WINE" cmd.exe /c ver > /dev/null
 count() {  # count <dir> -> the strace tables of the program and of the server

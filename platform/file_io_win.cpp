@@ -89,12 +89,20 @@ struct InputFile::Impl {
 InputFile::InputFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 InputFile::~InputFile() = default;
 
+namespace {
+
+// Read from start to end; others may read, write or delete it meanwhile.
+HANDLE OpenForReading(const std::string& path) {
+  return CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+}  // namespace
+
 std::unique_ptr<InputFile> InputFile::Open(const std::string& path, Status& why) {
   auto impl = std::make_unique<Impl>();
   impl->path = path;
-  impl->handle = CreateFileW(Widen(path).c_str(), GENERIC_READ,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  impl->handle = OpenForReading(path);
   if (impl->handle == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     // A folder cannot be opened as a file; say so as the other systems do.
@@ -117,7 +125,17 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& path, Status& why)
   return std::unique_ptr<InputFile>(new InputFile(std::move(impl)));
 }
 
-std::unique_ptr<InputFile> InputFile::OpenListedOrThrow(const std::string& path) { return OpenOrThrow(path); }
+// The listing's record already told its kind: no query of the handle, each
+// of which passes the file-system filters once more.
+std::unique_ptr<InputFile> InputFile::OpenListedOrThrow(const std::string& path) {
+  auto impl = std::make_unique<Impl>();
+  impl->path = path;
+  impl->handle = OpenForReading(path);
+  if (impl->handle == INVALID_HANDLE_VALUE)
+    throw base::EFOpenError("Cannot open file \"" + path + "\". " +
+                            Status::FromSystem(static_cast<int>(GetLastError())).message());
+  return std::unique_ptr<InputFile>(new InputFile(std::move(impl)));
+}
 
 size_t InputFile::Read(void* buffer, size_t n) {
   DWORD got = 0;
