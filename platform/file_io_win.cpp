@@ -284,9 +284,19 @@ Status FlushTogether::Flush() {
   Status result;
   auto flush = [&] {
     for (size_t i = next++; i < files.size(); i = next++) {
-      const HANDLE h = CreateFileW(Widen(files[i]).c_str(), GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      const std::wstring file = Widen(files[i]);
+      auto open = [&file] {
+        return CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      };
+      HANDLE h = open();
+      // A scanner that looks at a new file may hold it a moment without
+      // sharing it for writing.
+      for (int wait = 0; h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION && wait < 10;
+           ++wait) {
+        Sleep(50);
+        h = open();
+      }
       DWORD err = ERROR_SUCCESS;
       if (h == INVALID_HANDLE_VALUE) {
         err = GetLastError();
