@@ -6,6 +6,13 @@
 
 namespace paquel {
 
+// A project file as the project checks found it: its path as on the disk and
+// its version key list (VerInfo_Keys); empty when it was not read.
+struct ProjectVersion {
+  std::string dproj;
+  std::string keys;
+};
+
 struct Program {
   std::string folder;  // {P}
   std::string code;    // {K}, the last 7 characters of the folder path
@@ -21,6 +28,9 @@ struct Program {
   std::string client_destination;  // client destination folder
   std::string server_destination;  // server destination folder
   bool with_service = false;       // the service is checked and delivered
+  // The project files, read once by the checks for the packaging's version
+  // checks.
+  ProjectVersion client_project, server_project;
 };
 
 }  // namespace paquel

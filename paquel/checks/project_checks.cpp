@@ -261,23 +261,26 @@ std::string ReadProperty(LoadedProjects& projects, const std::string& dproj, con
 
 }  // namespace
 
-void ValidarPropiedadesProyecto(const ProjectToCheck& project) {
+ProjectVersions ValidarPropiedadesProyecto(const ProjectToCheck& project) {
   const std::string servidor = "M" + project.gStNomPrograma;
   const std::string dproj_servidor = ProjectFile(project.folder, servidor);
   LoadedProjects projects;
+  ProjectVersions versions;
 
   if (ReadProperty(projects, dproj_servidor, "Icon_MainIcon", kCondicionBase,
                    "(morvel|" + servidor + ")", false) == "0")
     Fail("El servidor no tiene el Icono de MORVEL asignado, Verifique...",
          {Rule::kServerIcon, dproj_servidor, 0});
-  VersionDproj(ReadProperty(projects, dproj_servidor, "VerInfo_Keys", kCondicionBase, "", false),
-               "servidor", dproj_servidor);
-  if (project.server_only) return;
+  versions.server = {dproj_servidor,
+                     ReadProperty(projects, dproj_servidor, "VerInfo_Keys", kCondicionBase, "", false)};
+  VersionDproj(versions.server.keys, "servidor", dproj_servidor);
+  if (project.server_only) return versions;
 
   const std::string dproj_cliente = ProjectFile(project.folder, "C" + project.gStNomPrograma);
-  VersionDproj(ReadProperty(projects, dproj_cliente, "VerInfo_Keys", kCondicionBase, "", false),
-               "cliente", dproj_cliente);
-  if (!project.ChkPackage) return;
+  versions.client = {dproj_cliente,
+                     ReadProperty(projects, dproj_cliente, "VerInfo_Keys", kCondicionBase, "", false)};
+  VersionDproj(versions.client.keys, "cliente", dproj_cliente);
+  if (!project.ChkPackage) return versions;
 
   // Only the release configuration's own group counts: a value inherited
   // from the base group is not what the release build is checked against.
@@ -286,6 +289,7 @@ void ValidarPropiedadesProyecto(const ProjectToCheck& project) {
   if (ReadProperty(projects, dproj_cliente, "UsePackages", release, "true", false) == "0")
     Fail("No tiene chequeado los pakages en el proyecto, Verifique...",
          {Rule::kPackagesUnchecked, dproj_cliente, 0});
+  return versions;
 }
 
 void ValidarVersionPrograma(const std::string& server_exe, const std::string& client_version,
@@ -323,26 +327,18 @@ std::string NormalVersion(const std::string& text) {
 
 }  // namespace
 
-void CheckBuiltVersion(const std::string& folder, const std::string& project, const std::string& built,
-                       TPqStringList& messages) {
+void CheckBuiltVersion(const ProjectVersion& project, const std::string& built, TPqStringList& messages) {
   const std::string version_compilada = GetFileVersion(built);
   if (version_compilada.empty()) return;
-  const std::string dproj = ProjectFile(folder, project);
-  std::string claves;
-  try {
-    claves = ValidarDproj(dproj, "VerInfo_Keys", kCondicionBase, "", false, 0);
-  } catch (const std::exception&) {
-    return;  // the project-file checks have judged the file already
-  }
   const std::string version_proyecto = base::Trim(
-      KeyValue(base::SplitDelimited(claves, ';', base::Delimiting::kStrict), "FileVersion")
+      KeyValue(base::SplitDelimited(project.keys, ';', base::Delimiting::kStrict), "FileVersion")
           .value_or(""));
   const std::string normal = NormalVersion(version_proyecto);
   if (normal.empty() || normal == version_compilada) return;
   messages.Add("La version compilada de " + platform::ExtractFileName(built) + " (" +
-               version_compilada + ") es diferente a la del proyecto (" + version_proyecto +
+                   version_compilada + ") es diferente a la del proyecto (" + version_proyecto +
                    "), verifique la compilacion...",
-               {Rule::kBuiltVersion, dproj, 0});
+               {Rule::kBuiltVersion, project.dproj, 0});
 }
 
 }  // namespace paquel

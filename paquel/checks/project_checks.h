@@ -10,6 +10,7 @@
 
 #include "paquel/checks/check_error.h"
 #include "paquel/checks/pq_string_list.h"
+#include "paquel/checks/program.h"
 
 namespace paquel {
 
@@ -59,11 +60,16 @@ struct ProjectToCheck {
   bool ChkPackage = true;      // check the client's runtime packages
 };
 
+struct ProjectVersions {
+  ProjectVersion server, client;  // client: empty for a server-only program
+};
+
 // The project-file checks of one program: the server's icon, the server's
 // and client's version keys and the client's runtime packages. Throws EPaquel
 // with the first failure, or the reader's error for a project file that
-// cannot be read; either is placed at its project file.
-void ValidarPropiedadesProyecto(const ProjectToCheck& project);
+// cannot be read; either is placed at its project file. Answers the version
+// key lists it read.
+ProjectVersions ValidarPropiedadesProyecto(const ProjectToCheck& project);
 
 // Version warnings, added to mensajes: the client program (client_version)
 // must carry the server's file version, and the server's major version must
@@ -73,11 +79,9 @@ void ValidarVersionPrograma(const std::string& server_exe, const std::string& cl
                             bool solo_servidor, TPqStringList& mensajes, int current_year);
 
 // Warns when a built program carries another file version than the
-// FileVersion of its project file ({folder}/{project}/{project}.dproj): a
-// build that failed leaves the previous build's program behind. Says nothing
-// when either version is unknown or the project cannot be read. built: its
-// path as on the disk.
-void CheckBuiltVersion(const std::string& folder, const std::string& project, const std::string& built,
-                       TPqStringList& messages);
+// FileVersion of its project's key list: a build that failed leaves the
+// previous build's program behind. Says nothing when either version is
+// unknown. built: its path as on the disk.
+void CheckBuiltVersion(const ProjectVersion& project, const std::string& built, TPqStringList& messages);
 
 }  // namespace paquel

@@ -625,9 +625,18 @@ TEST(CheckBuiltVersion, WarnsOnlyWhenBothVersionsAreKnownAndDiffer) {
     if (c.built) pe.file_version = *c.built;
     const std::string built = t.Path("CGNABCDE/Win32/Release/CGNABCDE.sdml");
     WritePeFile(built, pe);
-    if (c.project) t.Write("CGNABCDE/CGNABCDE.dproj", *c.project);
+    // The key list as the project checks read it; none from a file they
+    // cannot read.
+    ProjectVersion project{t.Path("CGNABCDE/CGNABCDE.dproj"), ""};
+    if (c.project) {
+      t.Write("CGNABCDE/CGNABCDE.dproj", *c.project);
+      try {
+        project.keys = ValidarDproj(project.dproj, "VerInfo_Keys", kBase, "", false, 0);
+      } catch (const std::exception&) {
+      }
+    }
     TPqStringList mensajes;
-    CheckBuiltVersion(t.path(), "CGNABCDE", built, mensajes);
+    CheckBuiltVersion(project, built, mensajes);
     EXPECT_EQ(mensajes.Lines(), c.expected) << c.project.value_or("(none)").substr(0, 40);
   }
 }

@@ -273,7 +273,10 @@ ProgramCheck CheckProgram(const std::string& folder, const CheckSettings& s,
     c.is_program = CheckStructure(check, *s.ini, c.p, c.state.gBoSoloServ, c.messages, advance);
     if (c.is_program) {
       if (s.connections) CheckSources(c.p, *s.validator, c.state, c.messages, hooks.pump, read);
-      ValidarPropiedadesProyecto({c.p.folder, c.p.code, c.state.gBoSoloServ, s.packages});
+      const ProjectVersions projects =
+          ValidarPropiedadesProyecto({c.p.folder, c.p.code, c.state.gBoSoloServ, s.packages});
+      c.p.client_project = projects.client;
+      c.p.server_project = projects.server;
     }
   } catch (...) {
     c.error = std::current_exception();

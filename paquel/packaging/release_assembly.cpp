@@ -208,8 +208,8 @@ void ReleaseAssembly::CheckVersions(TPqStringList& messages) const {
   ValidarVersionPrograma(p_.server_program, p_.client_version, server_only_, messages,
                          base::CurrentYear());
   // Built programs older than their project files: a failed build shipped.
-  if (!server_only_) CheckBuiltVersion(p_.folder, p_.client, p_.client_program, messages);
-  CheckBuiltVersion(p_.folder, p_.server, p_.server_program, messages);
+  if (!server_only_) CheckBuiltVersion(p_.client_project, p_.client_program, messages);
+  CheckBuiltVersion(p_.server_project, p_.server_program, messages);
 }
 
 }  // namespace paquel
