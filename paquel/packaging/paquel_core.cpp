@@ -31,7 +31,6 @@
 #include "paquel/packaging/release_assembly.h"
 #include "paquel/packaging/worker_pool.h"
 #include "platform/files.h"
-#include "platform/path_resolve.h"
 #include "platform/paths.h"
 #include "platform/pe_version_file.h"
 
