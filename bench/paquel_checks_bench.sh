@@ -53,7 +53,6 @@ run_paquel() {  # run_paquel <config> <destination>; prints the seconds taken
   t1=$(date +%s.%N)
   echo "$t1 - $t0" | bc
 }
-median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
 
 cat_sources  # warm the page cache
 for where in memory disk; do

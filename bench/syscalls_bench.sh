@@ -52,30 +52,11 @@ cat_sources
 for c in "${configs[@]}"; do
   run_paquel "$c"  # warm
   run_paquel "$c" strace -f -c -o "$WORK/run-$c/strace.txt"
-  /usr/bin/python3 - "$WORK/run-$c/strace.txt" "$files" "$c" <<'EOF'
+  /usr/bin/python3 - "$WORK/run-$c/strace.txt" "$files" "$c" "$ROOT/bench" <<'EOF'
 import sys
-kinds = {
-    "open": {"open", "openat", "openat2", "creat"},
-    "status": {"stat", "lstat", "fstat", "newfstatat", "statx", "access", "faccessat", "faccessat2"},
-    "listing": {"getdents", "getdents64"},
-}
-calls = {k: 0 for k in kinds}
-errors = {k: 0 for k in kinds}
-other = {}
-for line in open(sys.argv[1]):
-    parts = line.split()
-    if len(parts) < 5 or not parts[0][0].isdigit():
-        continue
-    name = parts[-1]
-    count = int(parts[3])
-    errs = int(parts[4]) if len(parts) == 6 else 0
-    for k, names in kinds.items():
-        if name in names:
-            calls[k] += count
-            errors[k] += errs
-            break
-    else:
-        other[name] = count
+sys.path.insert(0, sys.argv[4])
+from strace_counts import KINDS as kinds, read_table
+calls, errors, other = read_table(sys.argv[1])
 files = int(sys.argv[2])
 total = sum(calls.values())
 print(f"{sys.argv[3]}: {total} file-system calls, {total / files:.2f} per source file:",
@@ -85,7 +66,6 @@ print(f"{sys.argv[3]}: flushes {flushes}, renames {other.get('rename', 0) + othe
 EOF
 done
 
-median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
 cat_times=()
 declare -A times=()
 for run in $(seq "$RUNS"); do

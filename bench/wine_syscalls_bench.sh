@@ -74,24 +74,13 @@ for c in "${configs[@]}"; do
 done
 "$WINESERVER" -k 2>/dev/null || true
 
-/usr/bin/python3 - "$WORK" "$files" "${configs[@]}" <<'EOF'
+/usr/bin/python3 - "$ROOT/bench" "$WORK" "$files" "${configs[@]}" <<'EOF'
 import sys
-work, files, configs = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-kinds = {
-    "open": {"open", "openat", "openat2", "creat"},
-    "status": {"stat", "lstat", "fstat", "newfstatat", "statx", "access", "faccessat", "faccessat2"},
-    "listing": {"getdents", "getdents64"},
-}
+sys.path.insert(0, sys.argv[1])
+from strace_counts import KINDS as kinds, read_table
+work, files, configs = sys.argv[2], int(sys.argv[3]), sys.argv[4:]
 def table(path):
-    calls = {k: 0 for k in kinds}
-    for line in open(path):
-        parts = line.split()
-        if len(parts) < 5 or not parts[0][0].isdigit():
-            continue
-        for k, names in kinds.items():
-            if parts[-1] in names:
-                calls[k] += int(parts[3])
-    return calls
+    return read_table(path)[0]
 for c in configs:
     run = {}
     for tree in ("full", "empty"):

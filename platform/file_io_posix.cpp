@@ -244,24 +244,6 @@ void FileReplacement::Commit() {
   r.committed = true;
 }
 
-namespace {
-thread_local FlushTogether* current_flush = nullptr;
-}  // namespace
-
-FlushTogether::FlushTogether() : previous_(current_flush) { current_flush = this; }
-
-FlushTogether::~FlushTogether() {
-  Flush().IgnoreFailure();
-  current_flush = previous_;
-}
-
-FlushTogether* FlushTogether::Current() { return current_flush; }
-
-#ifdef __linux__
-bool FlushTogether::Deferred() { return current_flush != nullptr; }
-#else
-bool FlushTogether::Deferred() { return false; }
-#endif
 
 void FlushTogether::Note(const std::string& file) {
   std::string folder = ExtractFileDir(file);

@@ -253,19 +253,6 @@ void FileReplacement::Commit() {
   r.committed = true;
 }
 
-namespace {
-thread_local FlushTogether* current_flush = nullptr;
-}  // namespace
-
-FlushTogether::FlushTogether() : previous_(current_flush) { current_flush = this; }
-
-FlushTogether::~FlushTogether() {
-  Flush().IgnoreFailure();
-  current_flush = previous_;
-}
-
-FlushTogether* FlushTogether::Current() { return current_flush; }
-bool FlushTogether::Deferred() { return current_flush != nullptr; }
 
 void FlushTogether::Note(const std::string& file) {
   if (noted_.insert(file).second) places_.push_back(file);
