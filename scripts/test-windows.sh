@@ -28,20 +28,30 @@ export LC_ALL=C.UTF-8
 # One prefix for the suite and the run, made once before either starts.
 export WINEPREFIX="${WINEPREFIX:-${TMPDIR:-/tmp}/tornel-wine}"
 WINE=("$ROOT/scripts/wine-run.sh")
-"${WINE[@]}" cmd.exe /c ver >/dev/null
+WINESERVER=/usr/lib/wine/wineserver64
+[[ -x "$WINESERVER" ]] || WINESERVER="$(command -v wineserver)"
+# One Wine server for the whole suite, started here and ended after it: a
+# server that ends whenever no program is left (a few seconds after the
+# last) can lose a program started just as it goes ("recvmsg: Connection
+# reset by peer"). Wine's own background programs start with it here, their
+# output nowhere, so that none holds the output of a test CTest waits on.
+mkdir -p "$WINEPREFIX"
+WINEDEBUG=-all "$WINESERVER" -k 2>/dev/null || true
+WINEDEBUG=-all "$WINESERVER" -w
+WINEDEBUG=-all "$WINESERVER" -p </dev/null >/dev/null 2>&1
+"${WINE[@]}" cmd.exe /c ver </dev/null >/dev/null 2>&1
 # Wine draws the windows with Tahoma, which Debian keeps apart (fonts-wine);
 # in the prefix's font folder Wine finds it as Windows would.
 cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
 source "$ROOT/scripts/windows-sample.sh"
 
 echo "== The test suite under Wine"
-(cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" --timeout 300)
-# The suite's Wine server ends a few seconds after its last program; a
-# program started just as it shuts down loses its connection to it
-# ("recvmsg: Connection reset by peer"). The run starts a server of its own.
-WINESERVER=/usr/lib/wine/wineserver64
-[[ -x "$WINESERVER" ]] || WINESERVER="$(command -v wineserver)"
+suite=0
+(cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" --timeout 300) || suite=$?
+# The run starts a server of its own once the suite's has ended.
+WINEDEBUG=-all "$WINESERVER" -k 2>/dev/null || true
 WINEDEBUG=-all "$WINESERVER" -w
+((suite == 0)) || exit "$suite"
 
 echo
 echo "== End to end"
