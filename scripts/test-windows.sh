@@ -30,16 +30,23 @@ export WINEPREFIX="${WINEPREFIX:-${TMPDIR:-/tmp}/tornel-wine}"
 WINE=("$ROOT/scripts/wine-run.sh")
 WINESERVER=/usr/lib/wine/wineserver64
 [[ -x "$WINESERVER" ]] || WINESERVER="$(command -v wineserver)"
-# One Wine server for the whole suite, started here and ended after it: a
-# server that ends whenever no program is left (a few seconds after the
-# last) can lose a program started just as it goes ("recvmsg: Connection
-# reset by peer"). Wine's own background programs start with it here, their
-# output nowhere, so that none holds the output of a test CTest waits on.
+# One Wine server for the suite and one for the windows' run, each started
+# before and ended after: a server that ends whenever no program is left (a
+# few seconds after the last) can lose a program started just as it goes
+# ("recvmsg: Connection reset by peer"). Wine's own background programs
+# start with it, their output nowhere, so that none holds the output of a
+# test CTest waits on.
+end_wine_server() {
+  WINEDEBUG=-all "$WINESERVER" -k 2>/dev/null || true
+  WINEDEBUG=-all "$WINESERVER" -w
+}
+start_wine_server() {
+  end_wine_server
+  WINEDEBUG=-all "$WINESERVER" -p </dev/null >/dev/null 2>&1
+  "${WINE[@]}" cmd.exe /c ver </dev/null >/dev/null 2>&1
+}
 mkdir -p "$WINEPREFIX"
-WINEDEBUG=-all "$WINESERVER" -k 2>/dev/null || true
-WINEDEBUG=-all "$WINESERVER" -w
-WINEDEBUG=-all "$WINESERVER" -p </dev/null >/dev/null 2>&1
-"${WINE[@]}" cmd.exe /c ver </dev/null >/dev/null 2>&1
+start_wine_server
 # Wine draws the windows with Tahoma, which Debian keeps apart (fonts-wine);
 # in the prefix's font folder Wine finds it as Windows would.
 cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
@@ -49,8 +56,7 @@ echo "== The test suite under Wine"
 suite=0
 (cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" --timeout 300) || suite=$?
 # The run starts a server of its own once the suite's has ended.
-WINEDEBUG=-all "$WINESERVER" -k 2>/dev/null || true
-WINEDEBUG=-all "$WINESERVER" -w
+end_wine_server
 ((suite == 0)) || exit "$suite"
 
 echo
@@ -180,8 +186,9 @@ done
 if ((WITH_WINDOWS)); then
   echo
   echo "== The windows, under Xvfb with a window manager"
-  "$WINESERVER" -w
+  start_wine_server
   BUILD_DIR="$BUILD" "$ROOT/scripts/screenshots-windows.sh" "$RUN/ventanas"
+  end_wine_server
   echo "The folder users unzip: $PACKAGE ($(stat -c %s "$PACKAGE") bytes)"
 fi
 echo "Windows tests and end-to-end run passed."
