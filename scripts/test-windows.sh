@@ -53,8 +53,11 @@ cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/nu
 source "$ROOT/scripts/windows-sample.sh"
 
 echo "== The test suite under Wine"
+# Wine itself now and then loses a program as it starts or ends (the test
+# fails in a hundredth of a second, its own output whole or missing): a test
+# that fails is run once more, and fails the suite only if it fails again.
 suite=0
-(cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" --timeout 300) || suite=$?
+(cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" --timeout 300 --repeat until-pass:2) || suite=$?
 # The run starts a server of its own once the suite's has ended.
 end_wine_server
 ((suite == 0)) || exit "$suite"
